@@ -1,0 +1,55 @@
+#include "shell/AppSettings.h"
+
+#include "base/Xml.h"
+
+namespace fabrello::shell {
+namespace {
+
+bool flag(const pugi::xml_node& parent, const char* name)
+{
+    auto text = Child_Text(parent, name);
+    return text && *text == "1";
+}
+
+} // namespace
+
+AppSettings AppSettings::Read(const std::filesystem::path& file)
+{
+    AppSettings s;
+    pugi::xml_document doc;
+    if (!Load_Xml_File(file, doc))
+        return s;
+    // The root is the first node of the document, whatever its name.
+    pugi::xml_node root = doc.first_child();
+    s.projectname = Child_Text(root.child("lastproj"), "projectname").value_or("");
+    s.ipaddress = Child_Text(root.child("lastipadd"), "ipaddress").value_or("192.168.2.205");
+    s.language = Child_Text(root.child("lastlang"), "language").value_or("English");
+    pugi::xml_node internet = root.child("lastinternet");
+    s.enable_internet = flag(internet, "enable_internet");
+    s.enable_update = flag(internet, "enable_update");
+    s.enable_jump_field_tables = flag(internet, "enable_jump_field_tables");
+    s.Double_Click_Auto_Size = flag(internet, "Double_Click_Auto_Size");
+    return s;
+}
+
+std::string AppSettings::To_Xml() const
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Conf_Settings");
+    root.append_child("lastproj").append_child("projectname").text().set(projectname.c_str());
+    root.append_child("lastipadd").append_child("ipaddress").text().set(ipaddress.c_str());
+    root.append_child("lastlang").append_child("language").text().set(language.c_str());
+    pugi::xml_node internet = root.append_child("lastinternet");
+    internet.append_child("enable_internet").text().set(enable_internet ? "1" : "0");
+    internet.append_child("enable_update").text().set(enable_update ? "1" : "0");
+    internet.append_child("enable_jump_field_tables").text().set(enable_jump_field_tables ? "1" : "0");
+    internet.append_child("Double_Click_Auto_Size").text().set(Double_Click_Auto_Size ? "1" : "0");
+    return Xml_To_String(doc);
+}
+
+void AppSettings::Save_Setting(const std::filesystem::path& file) const
+{
+    Write_File_Atomic(file, To_Xml());
+}
+
+} // namespace fabrello::shell

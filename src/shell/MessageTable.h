@@ -1,0 +1,41 @@
+#pragma once
+// The table of the 2100 indexed texts every dialog and message box shows. It
+// starts with the built-in English texts and is overlaid from a language file.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fabrello::shell {
+
+class MessageTable {
+public:
+    static constexpr int Count = 2100;
+
+    // Empty until Load_Default_Messages runs (as at program start).
+    MessageTable() = default;
+
+    // Empties the table and fills it with the 2100 English defaults.
+    void Load_Default_Messages();
+    // Overlays entries from one language file; unreadable files change nothing.
+    void Load_Language_File(const std::filesystem::path& file);
+    // Overlays entries from the decoded (UTF-8) text of a language file.
+    void Apply_Language_Text(std::string_view text);
+    // Defaults, then <languageDir>/<language>.lng. When that file is missing,
+    // 'language' becomes "English" and English.lng is applied if present.
+    void Load_Language(const std::filesystem::path& languageDir, std::string& language);
+
+    // The text at 'index'; an index outside the table gives a single blank.
+    const std::string& operator[](int index) const;
+    const std::string& Text(int index) const { return (*this)[index]; }
+    int size() const { return int(m_texts.size()); }
+    void Set(int index, std::string text);
+
+private:
+    std::vector<std::string> m_texts;
+};
+
+// The built-in defaults, in language-file form (compiled into the program).
+std::string_view Default_Messages_Source();
+
+} // namespace fabrello::shell

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the test suites: scratch folders and running fabrello-cli.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fabrello::test {
+
+// A fresh empty folder below the system temp folder, removed at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string Read_All(const std::filesystem::path& file);
+void Write_All(const std::filesystem::path& file, const std::string& bytes);
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the staged fabrello-cli with the arguments (no shell involved).
+CliResult Run_Cli(const std::vector<std::string>& args);
+
+// The staged program folder and the fixtures folder.
+std::filesystem::path Stage_Dir();
+std::filesystem::path Fixtures_Dir();
+
+} // namespace fabrello::test
