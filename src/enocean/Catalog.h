@@ -1,0 +1,75 @@
+#pragma once
+// The EEP catalogue: the read-only tree of EnOcean Equipment Profiles the
+// configurator offers (RORG -> FUNC -> TYPE -> case -> data field), read once
+// from CAT_EnOcean/eep.xml. Each parent keeps its children and, in a parallel
+// list, one display string per child: a position in one is a position in the other.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fabrello::enocean {
+
+struct TDataField {
+    std::string FData;
+    std::string FShortcut;
+    std::string FDescription;
+    std::string FInfo;
+    int32_t FBitOffs = 0;
+    int32_t FBitSize = 0;
+};
+
+struct TCase {
+    std::string FTitle;
+    int32_t FCaseIdSize = 0;
+    int32_t FCaseIdOffset = 0;
+    int32_t FCaseId = 0;
+    std::vector<std::unique_ptr<TDataField>> List_DataField;
+    std::vector<std::string> DataField_SL;
+};
+
+struct TType {
+    int32_t FNumber = 0;
+    std::string FTitle;
+    std::vector<std::unique_ptr<TCase>> List_Case;
+    std::vector<std::string> Case_SL;
+};
+
+struct TFunc {
+    int32_t FNumber = 0;
+    std::string FTitle;
+    std::vector<std::unique_ptr<TType>> List_Type;
+    std::vector<std::string> Type_SL;
+};
+
+struct TRorg {
+    int32_t FNumber = 0;
+    std::string FTitle;
+    std::vector<std::unique_ptr<TFunc>> List_Func;
+    std::vector<std::string> Func_SL;
+};
+
+class TCatalog_EnOcean {
+public:
+    std::vector<std::unique_ptr<TRorg>> List_Rorg;
+    std::vector<std::string> Rorg_SL;
+
+    // Fills the catalogue from an eep.xml file; false for a missing or
+    // unparsable file (the catalogue then stays empty) or a failing last entry.
+    bool Read_Cat_EnOcean_XML(const std::string& FileName);
+
+    int Get_RorgNum_Index(int32_t RorgNum) const;
+    int Get_FuncNum_Index(int32_t RorgNum, int32_t FuncNum) const;
+    int Get_TypeNum_Index(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const;
+    int Get_DataField_Index(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum, int32_t CaseNum,
+                            const std::string& Data) const;
+    // nullptr when absent.
+    const TCase* Get_CaseObj(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum, int32_t CaseNum) const;
+
+    std::string Get_Rorg_Name_Str(int32_t RorgNum) const;
+    std::string Get_Func_Name_Str(int32_t RorgNum, int32_t FuncNum) const;
+    std::string Get_Type_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const;
+    std::string Get_Case_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum, int32_t CaseNum) const;
+};
+
+} // namespace fabrello::enocean
