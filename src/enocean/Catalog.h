@@ -54,9 +54,17 @@ public:
     std::vector<std::unique_ptr<TRorg>> List_Rorg;
     std::vector<std::string> Rorg_SL;
 
-    // Fills the catalogue from an eep.xml file; false for a missing or
-    // unparsable file (the catalogue then stays empty) or a failing last entry.
+    // Fills the catalogue from an eep.xml file (whatever it held before is
+    // dropped first); false for a missing or unparsable file (the catalogue then
+    // stays empty) or a failing last entry. Never throws for the file's content.
     bool Read_Cat_EnOcean_XML(const std::string& FileName);
+
+    // Why the last read returned false before reaching the content (missing
+    // file, XML error with its offset); empty when the file was parsed.
+    const std::string& readError() const { return m_readError; }
+
+    // Drops every entry.
+    void Clear();
 
     int Get_RorgNum_Index(int32_t RorgNum) const;
     int Get_FuncNum_Index(int32_t RorgNum, int32_t FuncNum) const;
@@ -70,6 +78,13 @@ public:
     std::string Get_Func_Name_Str(int32_t RorgNum, int32_t FuncNum) const;
     std::string Get_Type_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const;
     std::string Get_Case_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum, int32_t CaseNum) const;
+
+private:
+    const TFunc* firstFunc(int32_t RorgNum, int32_t FuncNum, int* index) const;
+    const TFunc* findFunc(int32_t RorgNum, int32_t FuncNum) const;
+    const TType* findType(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const;
+
+    std::string m_readError;
 };
 
 } // namespace fabrello::enocean

@@ -1,0 +1,507 @@
+#include "enocean/Catalog.h"
+
+#include "base/IntFromText.h"
+#include "base/Text.h"
+#include "base/Xml.h"
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <pugixml.hpp>
+
+namespace fabrello::enocean {
+namespace {
+
+// RORGs whose cases the device tells apart by a condition in the telegram.
+constexpr int32_t kRorgStatusCases = 0xF6; // by the status bits
+constexpr int32_t kRorgDataCases = 0xD2;   // by a data field
+
+bool isNamed(const pugi::xml_node& node, const char* name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The text of an element: the value of its single text or CDATA child, or empty
+// for an empty element. Anything else (child elements, comments, mixed content)
+// cannot stand for a value; nullptr then, which fails the entity being read.
+const char* strictText(const pugi::xml_node& element)
+{
+    pugi::xml_node only = element.first_child();
+    if (!only)
+        return "";
+    if (only.next_sibling())
+        return nullptr;
+    pugi::xml_node_type type = only.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata)
+        return only.value();
+    return nullptr;
+}
+
+// Free-text fields (description, info) often carry markup such as <br/> in the
+// published profile lists; they are kept only when they are one plain text node
+// and otherwise read as empty, so the data field itself is still offered.
+const char* plainText(const pugi::xml_node& element)
+{
+    pugi::xml_node only = element.first_child();
+    if (only && !only.next_sibling() && only.type() == pugi::node_pcdata)
+        return only.value();
+    return "";
+}
+
+bool readText(const pugi::xml_node& element, std::string& out)
+{
+    const char* text = strictText(element);
+    if (!text)
+        return false;
+    out.assign(text);
+    return true;
+}
+
+bool readNumber(const pugi::xml_node& element, int32_t& out)
+{
+    const char* text = strictText(element);
+    if (!text)
+        return false;
+    out = Int_From_Text(text, 0);
+    return true;
+}
+
+// Reads 'number' and 'title' (each only when present); false when either text
+// cannot be read. The number comes first: a failing number leaves the title unread.
+template <class Entry>
+bool readNumberAndTitle(const pugi::xml_node& element, Entry& entry)
+{
+    pugi::xml_node number = element.child("number");
+    if (number && !readNumber(number, entry.FNumber))
+        return false;
+    pugi::xml_node title = element.child("title");
+    if (title && !readText(title, entry.FTitle))
+        return false;
+    return true;
+}
+
+void appendDecimal(std::string& out, int64_t value)
+{
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+template <class Entry>
+std::string numberDisplay(const Entry& entry)
+{
+    std::string s = Hex_Display(entry.FNumber);
+    s += " : ";
+    s += entry.FTitle;
+    return s;
+}
+
+std::string caseDisplay(size_t position1, const std::string& title)
+{
+    std::string s;
+    s.reserve(title.size() + 8);
+    appendDecimal(s, int64_t(position1));
+    s += " -> ";
+    s += title;
+    return s;
+}
+
+std::string dataFieldDisplay(const TDataField& field)
+{
+    std::string s;
+    s.reserve(field.FData.size() + 16);
+    s += field.FData;
+    s += " : ";
+    appendDecimal(s, field.FBitOffs);
+    s += ", ";
+    appendDecimal(s, field.FBitSize);
+    return s;
+}
+
+// A reserved field is not offered at all: it reports false and is dropped.
+bool Read_DataField_XML(const pugi::xml_node& element, TDataField& field)
+{
+    // One walk for all the named children; the first of each name counts.
+    pugi::xml_node data, shortcut, description, info, bitoffs, bitsize;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        const char* name = child.name();
+        switch (name[0]) {
+        case 'r':
+            if (std::strcmp(name, "reserved") == 0)
+                return false;
+            break;
+        case 'd':
+            if (!data && std::strcmp(name, "data") == 0)
+                data = child;
+            else if (!description && std::strcmp(name, "description") == 0)
+                description = child;
+            break;
+        case 's':
+            if (!shortcut && std::strcmp(name, "shortcut") == 0)
+                shortcut = child;
+            break;
+        case 'i':
+            if (!info && std::strcmp(name, "info") == 0)
+                info = child;
+            break;
+        case 'b':
+            if (!bitoffs && std::strcmp(name, "bitoffs") == 0)
+                bitoffs = child;
+            else if (!bitsize && std::strcmp(name, "bitsize") == 0)
+                bitsize = child;
+            break;
+        default:
+            break;
+        }
+    }
+    if (data && !readText(data, field.FData))
+        return false;
+    if (shortcut && !readText(shortcut, field.FShortcut))
+        return false;
+    if (description)
+        field.FDescription.assign(plainText(description));
+    if (info)
+        field.FInfo.assign(plainText(info));
+    if (bitoffs && !readNumber(bitoffs, field.FBitOffs))
+        return false;
+    if (bitsize && !readNumber(bitsize, field.FBitSize))
+        return false;
+    return true;
+}
+
+// The case identifier of a rocker-switch (0xF6) case is built from its status
+// fields the way the device firmware builds it: each field with a non-zero value
+// contributes value << (7 - bit offset). The three working values are bytes and
+// carry over from one status field to the next, so a status field may leave out
+// a child that an earlier one of the same case gave.
+struct StatusWork {
+    uint8_t value = 0;
+    uint8_t shift = 0;
+    uint8_t size = 0;
+};
+
+bool readStatusField(const pugi::xml_node& field, StatusWork& work, TCase& c)
+{
+    int32_t n = 0;
+    if (pugi::xml_node value = field.child("value")) {
+        if (!readNumber(value, n))
+            return false;
+        work.value = uint8_t(n);
+    }
+    if (work.value == 0)
+        return true;
+    if (pugi::xml_node bitoffs = field.child("bitoffs")) {
+        if (!readNumber(bitoffs, n))
+            return false;
+        work.shift = uint8_t(7u - uint32_t(n));
+    }
+    if (pugi::xml_node bitsize = field.child("bitsize")) {
+        if (!readNumber(bitsize, n))
+            return false;
+        work.size = uint8_t(n);
+    }
+    if (work.size != 0)
+        c.FCaseId = int32_t(uint32_t(c.FCaseId) + (uint32_t(work.value) << (work.shift % 32)));
+    return true;
+}
+
+bool readConditionDataField(const pugi::xml_node& field, TCase& c)
+{
+    if (pugi::xml_node value = field.child("value"); value && !readNumber(value, c.FCaseId))
+        return false;
+    if (pugi::xml_node bitoffs = field.child("bitoffs"); bitoffs && !readNumber(bitoffs, c.FCaseIdOffset))
+        return false;
+    if (pugi::xml_node bitsize = field.child("bitsize"); bitsize && !readNumber(bitsize, c.FCaseIdSize))
+        return false;
+    return true;
+}
+
+bool Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c)
+{
+    if (pugi::xml_node title = element.child("title"); title && !readText(title, c.FTitle))
+        return false;
+    c.FCaseIdSize = 0;
+    c.FCaseIdOffset = 0;
+    c.FCaseId = 0;
+    StatusWork work;
+    const bool byStatus = rorgNum == kRorgStatusCases;
+    const bool byData = rorgNum == kRorgDataCases;
+
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (isNamed(child, "datafield")) {
+            auto field = std::make_unique<TDataField>();
+            if (Read_DataField_XML(child, *field)) {
+                c.DataField_SL.push_back(dataFieldDisplay(*field));
+                c.List_DataField.push_back(std::move(field));
+            }
+        } else if ((byStatus || byData) && isNamed(child, "condition")) {
+            c.FCaseId = 0;
+            for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling()) {
+                if (byStatus && isNamed(part, "statusfield")) {
+                    if (!readStatusField(part, work, c))
+                        return false;
+                } else if (byData && isNamed(part, "datafield")) {
+                    if (!readConditionDataField(part, c))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool Read_Type_XML(const pugi::xml_node& element, int32_t rorgNum, TType& type)
+{
+    if (!readNumberAndTitle(element, type))
+        return false;
+    bool report = true;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (!isNamed(child, "case"))
+            continue;
+        auto c = std::make_unique<TCase>();
+        report = Read_Case_XML(child, rorgNum, *c);
+        if (report) {
+            type.List_Case.push_back(std::move(c));
+            type.Case_SL.push_back(caseDisplay(type.List_Case.size(), type.List_Case.back()->FTitle));
+        }
+    }
+    return report;
+}
+
+bool Read_Func_XML(const pugi::xml_node& element, int32_t rorgNum, TFunc& func)
+{
+    if (!readNumberAndTitle(element, func))
+        return false;
+    bool report = true;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (!isNamed(child, "type"))
+            continue;
+        auto type = std::make_unique<TType>();
+        report = Read_Type_XML(child, rorgNum, *type);
+        // A TYPE is kept whatever its report; only its FUNC pays for a failing last case.
+        func.Type_SL.push_back(numberDisplay(*type));
+        func.List_Type.push_back(std::move(type));
+    }
+    return report;
+}
+
+bool Read_Rorg_XML(const pugi::xml_node& element, TRorg& rorg)
+{
+    if (!readNumberAndTitle(element, rorg))
+        return false;
+    bool report = true;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (!isNamed(child, "func"))
+            continue;
+        auto func = std::make_unique<TFunc>();
+        report = Read_Func_XML(child, rorg.FNumber, *func);
+        if (report) {
+            rorg.Func_SL.push_back(numberDisplay(*func));
+            rorg.List_Func.push_back(std::move(func));
+        }
+    }
+    return report;
+}
+
+// The catalogue's own layout has 'profile' as the document element; the
+// profile lists published by the EnOcean Alliance wrap it in an 'eep' element.
+pugi::xml_node findProfile(const pugi::xml_document& doc)
+{
+    if (pugi::xml_node profile = doc.child("profile"))
+        return profile;
+    if (pugi::xml_node eep = doc.child("eep"))
+        return eep.child("profile");
+    return {};
+}
+
+bool inRange(int32_t position, size_t count)
+{
+    return position >= 0 && size_t(position) < count;
+}
+
+} // namespace
+
+void TCatalog_EnOcean::Clear()
+{
+    List_Rorg.clear();
+    Rorg_SL.clear();
+    m_readError.clear();
+}
+
+bool TCatalog_EnOcean::Read_Cat_EnOcean_XML(const std::string& FileName)
+{
+    Clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(FileName, ec)) {
+        m_readError = "The file " + FileName + " does not exist";
+        return false;
+    }
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_file(FileName.c_str(), kXmlParseOptions, pugi::encoding_auto);
+    if (!parsed) {
+        m_readError = "The file " + FileName + " cannot be read as XML (" + parsed.description()
+                      + " at offset " + std::to_string(parsed.offset) + ")";
+        return false;
+    }
+    pugi::xml_node profile = findProfile(doc);
+    if (!profile)
+        return true;
+
+    bool report = true;
+    for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling()) {
+        if (!isNamed(child, "rorg"))
+            continue;
+        auto rorg = std::make_unique<TRorg>();
+        report = Read_Rorg_XML(child, *rorg);
+        if (report) {
+            Rorg_SL.push_back(numberDisplay(*rorg));
+            List_Rorg.push_back(std::move(rorg));
+        }
+    }
+    return report;
+}
+
+int TCatalog_EnOcean::Get_RorgNum_Index(int32_t RorgNum) const
+{
+    for (size_t i = 0; i < List_Rorg.size(); ++i)
+        if (List_Rorg[i]->FNumber == RorgNum)
+            return int(i);
+    return -1;
+}
+
+// The index lookups commit to the first RORG and the first FUNC of the wanted
+// numbers: the dialogs address these positions, and in a catalogue with unique
+// numbers per level this is the only entry anyway.
+const TFunc* TCatalog_EnOcean::firstFunc(int32_t RorgNum, int32_t FuncNum, int* index) const
+{
+    int r = Get_RorgNum_Index(RorgNum);
+    if (r < 0)
+        return nullptr;
+    const auto& funcs = List_Rorg[size_t(r)]->List_Func;
+    for (size_t i = 0; i < funcs.size(); ++i)
+        if (funcs[i]->FNumber == FuncNum) {
+            if (index)
+                *index = int(i);
+            return funcs[i].get();
+        }
+    return nullptr;
+}
+
+int TCatalog_EnOcean::Get_FuncNum_Index(int32_t RorgNum, int32_t FuncNum) const
+{
+    int index = -1;
+    return firstFunc(RorgNum, FuncNum, &index) ? index : -1;
+}
+
+int TCatalog_EnOcean::Get_TypeNum_Index(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const
+{
+    const TFunc* func = firstFunc(RorgNum, FuncNum, nullptr);
+    if (!func)
+        return -1;
+    for (size_t i = 0; i < func->List_Type.size(); ++i)
+        if (func->List_Type[i]->FNumber == TypeNum)
+            return int(i);
+    return -1;
+}
+
+int TCatalog_EnOcean::Get_DataField_Index(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum, int32_t CaseNum,
+                                          const std::string& Data) const
+{
+    const TFunc* func = firstFunc(RorgNum, FuncNum, nullptr);
+    if (!func)
+        return -1;
+    for (const auto& type : func->List_Type) {
+        if (type->FNumber != TypeNum || !inRange(CaseNum, type->List_Case.size()))
+            continue;
+        const auto& fields = type->List_Case[size_t(CaseNum)]->List_DataField;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i]->FData == Data)
+                return int(i);
+        return -1;
+    }
+    return -1;
+}
+
+// The object and name lookups search on through later entries of a repeated
+// number and return the first hit in document order.
+const TFunc* TCatalog_EnOcean::findFunc(int32_t RorgNum, int32_t FuncNum) const
+{
+    for (const auto& rorg : List_Rorg) {
+        if (rorg->FNumber != RorgNum)
+            continue;
+        for (const auto& func : rorg->List_Func)
+            if (func->FNumber == FuncNum)
+                return func.get();
+    }
+    return nullptr;
+}
+
+const TType* TCatalog_EnOcean::findType(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const
+{
+    for (const auto& rorg : List_Rorg) {
+        if (rorg->FNumber != RorgNum)
+            continue;
+        for (const auto& func : rorg->List_Func) {
+            if (func->FNumber != FuncNum)
+                continue;
+            for (const auto& type : func->List_Type)
+                if (type->FNumber == TypeNum)
+                    return type.get();
+        }
+    }
+    return nullptr;
+}
+
+const TCase* TCatalog_EnOcean::Get_CaseObj(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum,
+                                           int32_t CaseNum) const
+{
+    if (CaseNum < 0)
+        return nullptr;
+    for (const auto& rorg : List_Rorg) {
+        if (rorg->FNumber != RorgNum)
+            continue;
+        for (const auto& func : rorg->List_Func) {
+            if (func->FNumber != FuncNum)
+                continue;
+            for (const auto& type : func->List_Type)
+                if (type->FNumber == TypeNum && inRange(CaseNum, type->List_Case.size()))
+                    return type->List_Case[size_t(CaseNum)].get();
+        }
+    }
+    return nullptr;
+}
+
+std::string TCatalog_EnOcean::Get_Rorg_Name_Str(int32_t RorgNum) const
+{
+    int r = Get_RorgNum_Index(RorgNum);
+    if (r < 0)
+        return {};
+    return Hex_Display(RorgNum) + " : " + List_Rorg[size_t(r)]->FTitle;
+}
+
+std::string TCatalog_EnOcean::Get_Func_Name_Str(int32_t RorgNum, int32_t FuncNum) const
+{
+    const TFunc* func = findFunc(RorgNum, FuncNum);
+    if (!func)
+        return {};
+    return Hex_Display(FuncNum) + " : " + func->FTitle;
+}
+
+std::string TCatalog_EnOcean::Get_Type_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum) const
+{
+    const TType* type = findType(RorgNum, FuncNum, TypeNum);
+    if (!type)
+        return {};
+    return Hex_Display(TypeNum) + " : " + type->FTitle;
+}
+
+std::string TCatalog_EnOcean::Get_Case_Name_Str(int32_t RorgNum, int32_t FuncNum, int32_t TypeNum,
+                                                int32_t CaseNum) const
+{
+    const TCase* c = Get_CaseObj(RorgNum, FuncNum, TypeNum, CaseNum);
+    if (!c)
+        return {};
+    return caseDisplay(size_t(CaseNum) + 1, c->FTitle);
+}
+
+} // namespace fabrello::enocean
