@@ -97,6 +97,10 @@ void Write_Files_Atomic(const std::vector<PendingFile>& files, FileAccess access
 
 bool Read_File(const std::filesystem::path& path, std::string& out)
 {
+    // A folder opens as a stream on this platform and reports an absurd size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

@@ -64,8 +64,13 @@ void MessageTable::Apply_Language_Text(std::string_view text)
         size_t eq = line.find('=');
         if (eq == std::string_view::npos || eq < 4)
             return;
-        // The character just before the first "=" is a separator, never a digit of the index.
-        std::string_view indexField = Trim(line.substr(3, eq - 1 - 3));
+        // The character just before the first "=" is a separator, never a digit of the
+        // index ("STR 12= x" names entry 1). It may be any character, so drop a whole
+        // UTF-8 sequence, not only its last byte.
+        size_t sep = eq - 1;
+        while (sep > 3 && (static_cast<unsigned char>(line[sep]) & 0xC0) == 0x80)
+            --sep;
+        std::string_view indexField = Trim(line.substr(3, sep - 3));
         int index;
         if (!parseDecimal(indexField, index) || index < 0 || index >= Count)
             return;
@@ -101,7 +106,9 @@ void MessageTable::Load_Language(const std::filesystem::path& languageDir, std::
     Load_Default_Messages();
     std::error_code ec;
     auto file = languageDir / (language + ".lng");
-    if (!language.empty() && std::filesystem::is_regular_file(file, ec)) {
+    // A name is a file in the language folder, never a path leading out of it.
+    bool plainName = !language.empty() && language.find('/') == std::string::npos;
+    if (plainName && std::filesystem::is_regular_file(file, ec)) {
         Load_Language_File(file);
         return;
     }
