@@ -1,0 +1,116 @@
+#include "update/HandOff.h"
+
+#include "base/Error.h"
+#include "base/Xml.h"
+#include "update/UpdateOptions.h"
+
+namespace fabrello::update {
+namespace {
+
+struct OperationValues {
+    std::string fileName;
+    const char* startAddress;
+    const char* bankType;
+    const char* writeCss;
+};
+
+void addText(pugi::xml_node parent, const char* name, const std::string& text)
+{
+    parent.append_child(name).text().set(text.c_str());
+}
+
+// An element with no text at all (the updater reads it as "not set").
+void addEmpty(pugi::xml_node parent, const char* name)
+{
+    parent.append_child(name);
+}
+
+OperationValues valuesOf(Transfer t, const shell::Workspace& ws)
+{
+    auto bank = [&](const char* file) {
+        if (!ws.Has_Project())
+            throw Error("No configuration is open: the configuration banks cannot be sent");
+        return (Full_Path(ws.Project_Dir) / "bin" / file).string();
+    };
+    switch (t) {
+    case Transfer::Firmware:
+        return {(Full_Path(ws.Master_Dir) / kFirmwareFileName).string(), "0x8000", "1", "1"};
+    case Transfer::Bank1:
+        return {bank("bank1.bin"), "0x07000", "2", "0"};
+    case Transfer::Bank2:
+        return {bank("bank2.bin"), "0xA0000", "2", "0"};
+    case Transfer::Bank3:
+        return {bank("bank3.bin"), "0x80000", "2", "0"};
+    }
+    throw Error("Unknown transfer");
+}
+
+} // namespace
+
+std::filesystem::path Full_Path(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec)
+        full = path;
+    full = full.lexically_normal();
+    // "/a/b/" and "/a/b" name the same folder; keep the joined names free of "//".
+    if (full.has_parent_path() && !full.has_filename())
+        full = full.parent_path();
+    return full;
+}
+
+std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& ipAddress, int option,
+                         bool readBack)
+{
+    const std::vector<Transfer> transfers = Transfers_Of(option);
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Ethernet_Update");
+    addText(root, "Version", "1000");
+    addText(root, "Title", "Corvane - REVOR Ethernet Update");
+    addText(root, "IP_Address_Dev", ipAddress);
+    addText(root, "Application_Port", "10000");
+    addText(root, "Boot_Port", "2008");
+    addText(root, "Boot_Port_Sec", "2007");
+    addText(root, "Address_Protection", "0x07800");
+    addText(root.append_child("Protections"), "Protection", "0x27E");
+
+    pugi::xml_node operations = root.append_child("Operations");
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        const OperationValues v = valuesOf(transfers[i], workspace);
+        // Only the last transfer may send the device back into its application.
+        const bool last = i + 1 == transfers.size();
+        pugi::xml_node op = operations.append_child("Operation");
+        addEmpty(op, "Ope_Protection_Enabled");
+        addText(op, "Ope_GoToBoot_Before", "0");
+        addText(op, "Ope_GoToApp_Before", "0");
+        addEmpty(op, "Ope_IP_Address");
+        addText(op, "Ope_Port", "2008");
+        addText(op, "Ope_Port_Sec", "2007");
+        addText(op, "Ope_Erase_Memory", "0");
+        addText(op, "Ope_FileName", v.fileName);
+        addText(op, "Ope_Start_Address", v.startAddress);
+        addText(op, "Ope_Memory_Type", "0");
+        addText(op, "Ope_Bank_Type", v.bankType);
+        addText(op, "Ope_Read_Back", readBack ? "1" : "0");
+        addText(op, "Ope_Write_CSS", v.writeCss);
+        addText(op, "Ope_Address_CSS", "0x07A00");
+        addText(op, "Ope_Command_CSS", "0x02");
+        addText(op, "Ope_Write_Internal_Data", "0");
+        addText(op, "Ope_WID_Address", "0x07810");
+        addText(op, "Ope_WID_Command", "0x02");
+        addText(op, "Ope_WID_Data", "0x00, 0x00, 0x00, 0x01");
+        addText(op, "Ope_GoToApp_After", last ? "1" : "0");
+    }
+    return Xml_To_String(doc);
+}
+
+void Compile_XML_Parameter_New_Boot(const shell::Workspace& workspace, const std::string& ipAddress,
+                                    int option, bool readBack)
+{
+    Write_File_Atomic(workspace.Program_Dir / kHandOffFileName,
+                      Hand_Off_Xml(workspace, ipAddress, option, readBack));
+}
+
+} // namespace fabrello::update

@@ -1,0 +1,145 @@
+#include "update/VersionCheck.h"
+
+#include "base/Text.h"
+#include "shell/ProductIdentity.h"
+
+#include <cstdlib>
+#include <curl/curl.h>
+#include <memory>
+
+namespace fabrello::update {
+namespace {
+
+// The reply is a few bytes; anything much longer is not the version service.
+constexpr size_t kMaxReply = 64 * 1024;
+
+size_t collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* body = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    if (body->size() + n > kMaxReply)
+        return 0; // makes curl fail the transfer
+    body->append(data, n);
+    return n;
+}
+
+void initCurlOnce()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+} // namespace
+
+std::string Version_Service_Address()
+{
+    const char* env = std::getenv(kVersionServiceVariable);
+    if (env && *env)
+        return env;
+    return std::string(shell::ProductIdentity::Version_Service);
+}
+
+std::string Version_Request_Url(std::string_view serviceAddress)
+{
+    std::string base(Trim(serviceAddress));
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + std::string(kVersionPath) + std::string(shell::ProductIdentity::Version_Check_Code);
+}
+
+int Conv_Version(std::string_view text)
+{
+    const size_t blank = text.find(' ');
+    const std::string_view part = Trim(blank == std::string_view::npos ? text : text.substr(blank + 1));
+    // Characters are counted as the version texts always were: in UTF-16 units.
+    const std::u16string units = Utf8_To_Utf16(part);
+    if (units.size() < 5)
+        return -1;
+    int value = 0;
+    for (size_t i : {0, 2, 3, 4}) { // the second character, the point, is skipped whatever it is
+        const char16_t c = units[i];
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + int(c - u'0');
+    }
+    return value;
+}
+
+bool Is_Newer_Reply(std::string_view reply, std::string_view ownVersion)
+{
+    const std::string answer = upperAscii(Trim(reply));
+    if (answer.empty() || answer == "VER. 0.000")
+        return false;
+    const int local = Conv_Version(ownVersion);
+    const int remote = Conv_Version(answer);
+    return local >= 0 && remote >= 0 && remote > local;
+}
+
+std::string Fetch_Version_Reply(std::string_view serviceAddress, std::chrono::milliseconds timeout)
+{
+    initCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return {};
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    for (const char* h : {"User-Agent: Mozilla/3.0 (compatible; Indy Library)",
+                          "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"}) {
+        curl_slist* grown = curl_slist_append(headers.get(), h);
+        if (!grown)
+            return {};
+        headers.release();
+        headers.reset(grown);
+    }
+
+    const std::string url = Version_Request_Url(serviceAddress);
+    std::string body;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    // No proxy from the environment, no cookies, no redirects followed.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    // The check runs on the window's thread: it must give up soon.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeout.count()));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeout.count()));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+
+    if (curl_easy_perform(c) != CURLE_OK)
+        return {};
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return {};
+    return body;
+}
+
+bool Check_Version(std::string_view serviceAddress, std::chrono::milliseconds timeout)
+{
+    return Is_Newer_Reply(Fetch_Version_Reply(serviceAddress, timeout),
+                          shell::ProductIdentity::Program_Version);
+}
+
+bool Check_Version()
+{
+    return Check_Version(Version_Service_Address());
+}
+
+} // namespace fabrello::update
