@@ -1,0 +1,122 @@
+#include "image/BankFormat.h"
+
+#include "base/Error.h"
+#include "base/Text.h"
+
+#include <cstring>
+
+namespace fabrello::image {
+
+void Throw_Bank_Overflow(int bank, const char* content, uint64_t needed)
+{
+    throw Error("The device image does not fit: bank " + std::to_string(bank) + " (" + content
+                + ") needs " + std::to_string(needed) + " bytes, but a bank holds at most "
+                + std::to_string(kBankCapacity) + " bytes. Nothing was written.");
+}
+
+void BankWriter::need(size_t n) const
+{
+    if (n > m_capacity - m_pos)
+        throw Error("Internal error: the device image would be written past the end of its bank");
+}
+
+void BankWriter::U8(uint32_t v)
+{
+    need(1);
+    m_data[m_pos++] = uint8_t(v);
+}
+
+void BankWriter::U16(uint32_t v)
+{
+    need(2);
+    m_data[m_pos++] = uint8_t(v);
+    m_data[m_pos++] = uint8_t(v >> 8);
+}
+
+void BankWriter::U32(uint32_t v)
+{
+    need(4);
+    for (int i = 0; i < 4; ++i)
+        m_data[m_pos++] = uint8_t(v >> (8 * i));
+}
+
+void BankWriter::Bytes(const uint8_t* p, size_t n)
+{
+    need(n);
+    std::memcpy(m_data + m_pos, p, n);
+    m_pos += n;
+}
+
+void BankWriter::Text(std::string_view text)
+{
+    if (text.empty())
+        return;
+    need(text.size() + 1);
+    std::memcpy(m_data + m_pos, text.data(), text.size());
+    m_pos += text.size();
+    m_data[m_pos++] = 0;
+}
+
+void BankWriter::Expect(uint64_t offset, const char* what) const
+{
+    if (offset != m_pos)
+        throw Error(std::string("Internal error: the device image is inconsistent (") + what
+                    + " laid out at offset " + std::to_string(offset) + " but written at offset "
+                    + std::to_string(m_pos) + ")");
+}
+
+uint8_t BankReader::U8(size_t offset) const
+{
+    return Has(offset, 1) ? uint8_t(m_bytes[offset]) : 0;
+}
+
+uint16_t BankReader::U16(size_t offset) const
+{
+    if (!Has(offset, 2))
+        return 0;
+    return uint16_t(uint8_t(m_bytes[offset]) | (uint8_t(m_bytes[offset + 1]) << 8));
+}
+
+uint32_t BankReader::U32(size_t offset) const
+{
+    if (!Has(offset, 4))
+        return 0;
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(m_bytes[offset + size_t(i)]);
+    return v;
+}
+
+bool BankReader::Text(size_t offset, std::string& text) const
+{
+    text.clear();
+    if (offset >= m_bytes.size())
+        return false;
+    size_t end = m_bytes.find('\0', offset);
+    if (end == std::string_view::npos)
+        return false;
+    text.assign(m_bytes.substr(offset, end - offset));
+    return true;
+}
+
+std::array<uint8_t, 16> Key_Bytes(std::string_view keyText)
+{
+    std::array<uint8_t, 16> out{};
+    std::u16string units = Utf8_To_Utf16(keyText);
+    for (size_t i = 0; i < units.size() && i < out.size(); ++i)
+        out[i] = uint8_t(units[i] & 0xFF);
+    return out;
+}
+
+std::string Key_Text(const uint8_t* bytes)
+{
+    size_t n = 16;
+    while (n > 0 && bytes[n - 1] == 0)
+        --n;
+    std::u16string units;
+    for (size_t i = 0; i < n; ++i)
+        units += char16_t(bytes[i]);
+    return Utf16_To_Utf8(units);
+}
+
+} // namespace fabrello::image

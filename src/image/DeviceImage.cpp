@@ -1,0 +1,84 @@
+#include "image/DeviceImage.h"
+
+#include "image/BankFormat.h"
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "base/Xml.h"
+
+namespace fabrello::image {
+
+DeviceImage::DeviceImage()
+{
+    for (auto& bank : m_banks)
+        bank = std::make_unique<uint8_t[]>(kBankCapacity);
+}
+
+size_t DeviceImage::index(int n)
+{
+    if (n < 1 || n > 3)
+        throw Error("Internal error: there is no bank " + std::to_string(n));
+    return size_t(n - 1);
+}
+
+std::filesystem::path Bank_File(const std::filesystem::path& projectDir, int n)
+{
+    return projectDir / "bin" / ("bank" + std::to_string(n) + ".bin");
+}
+
+void DeviceImage::Build_Device_Image(const shell::Workspace& ws,
+                                     const enocean::TCatalog_EnOcean& catalog)
+{
+    m_complete = false;
+    General.Reset();
+    MQTT = TMQTT{};
+    Devices.clear();
+
+    std::error_code ec;
+    if (std::filesystem::exists(ws.ParGen_File, ec)) {
+        pugi::xml_document doc;
+        Load_Xml_File_Or_Throw(ws.ParGen_File, doc);
+        pugi::xml_node root = doc.first_child();
+        General.Read_Ethernet(root);
+        Read_MQTT_Parameters(MQTT, root);
+    }
+
+    // The MQTT address is stored before bank 3 is laid out, the EnOcean address
+    // before bank 2, and the checksum covers both.
+    General.Store_MQTT_Address(kBank3Address);
+    Read_MQTT_Topics(MQTT, ws.MQTT_Set_Topic_File);
+    Layout_MQTT(MQTT);
+
+    General.Store_EnOcean_Address(kBank2Address);
+    Read_EnOcean_Tables(Devices, ws.EnOcean_File, catalog);
+    Layout_EnOcean_Tables(Devices, kBank2Address);
+
+    m_used[0] = m_used[1] = m_used[2] = 0;
+    General.Finish(m_banks[0].get());
+    m_used[0] = GeneralBlock::kSize;
+    m_used[1] = Serialise_EnOcean_Tables(Devices, kBank2Address, m_banks[1].get(), kBankCapacity);
+    m_used[2] = Serialise_MQTT(MQTT, General.U32(GeneralBlock::kMqttAddressOffset), m_banks[2].get(),
+                               kBankCapacity);
+    m_complete = true;
+}
+
+void DeviceImage::Write_Bank_Files(const shell::Workspace& ws) const
+{
+    if (!m_complete)
+        throw Error("The device image has not been built; the bank files were not written.");
+    std::filesystem::path bin = ws.Project_Dir / "bin";
+    std::error_code ec;
+    // The folder is made with the configuration, but a failure there is silent.
+    if (!std::filesystem::is_directory(bin, ec)) {
+        std::filesystem::create_directory(bin, ec);
+        if (ec)
+            throw Error("Cannot create the folder " + bin.string() + ": " + ec.message()
+                        + ". The bank files were not written.");
+    }
+    std::vector<PendingFile> files;
+    for (int n = 1; n <= 3; ++n)
+        files.push_back({Bank_File(ws.Project_Dir, n), std::string(Bank_Bytes(n))});
+    Write_Files_Atomic(files);
+}
+
+} // namespace fabrello::image

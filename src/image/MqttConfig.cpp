@@ -1,0 +1,420 @@
+#include "image/MqttConfig.h"
+
+#include "image/BankFormat.h"
+
+#include "base/Error.h"
+#include "base/IntFromText.h"
+#include "base/Text.h"
+#include "base/Xml.h"
+
+#include <algorithm>
+
+namespace fabrello::image {
+namespace {
+
+int32_t intValue(const pugi::xml_node& root, const char* name, int32_t defaultValue)
+{
+    auto text = Child_Text(root, name);
+    return text ? Int_From_Text(*text, defaultValue) : defaultValue;
+}
+
+std::string textValue(const pugi::xml_node& root, const char* name)
+{
+    return Child_Text(root, name).value_or(std::string());
+}
+
+std::string withoutLineBreaks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+bool isYes(const pugi::xml_node& row, const char* attribute)
+{
+    pugi::xml_attribute a = row.attribute(attribute);
+    return a && upper(a.value()) == "Y";
+}
+
+std::string rowName(const char* table, size_t index)
+{
+    return std::string(table) + " row " + std::to_string(index + 1);
+}
+
+pugi::xml_attribute requiredAttribute(const pugi::xml_node& row, const char* attribute,
+                                      const std::string& where)
+{
+    pugi::xml_attribute a = row.attribute(attribute);
+    if (!a)
+        throw Error("MQTT_Set_Topic.xml: " + where + " has no attribute " + attribute);
+    return a;
+}
+
+uint32_t requiredQoS(const pugi::xml_node& row, const std::string& where)
+{
+    pugi::xml_attribute a = requiredAttribute(row, "QoS", where);
+    auto v = Try_Int_From_Text(a.value());
+    if (!v)
+        throw Error("MQTT_Set_Topic.xml: the QoS of " + where + " is \"" + a.value()
+                    + "\", which is not a number");
+    return uint32_t(*v);
+}
+
+int32_t optionalInt(const pugi::xml_node& row, const char* attribute, int32_t defaultValue)
+{
+    pugi::xml_attribute a = row.attribute(attribute);
+    return a ? Int_From_Text(a.value(), defaultValue) : defaultValue;
+}
+
+uint32_t dataType(const pugi::xml_node& row)
+{
+    pugi::xml_attribute a = row.attribute("DataType");
+    return a ? Data_Type_Code(a.value()) : 0;
+}
+
+// The running offset of the layout pass; 64 bits so that oversized content is
+// measured exactly before it is refused.
+struct Cursor {
+    uint64_t c = kMqttFixedSize;
+
+    // A text referred to by a plain pointer: the shared 0 byte when empty.
+    uint32_t pointerText(const std::string& text)
+    {
+        if (text.empty())
+            return kSharedEmptyText;
+        uint32_t at = uint32_t(c);
+        c += text.size() + 1;
+        return at;
+    }
+    void mqttString(TMQTTString& s)
+    {
+        if (s.CString.empty()) {
+            s.Address = 0;
+            s.Len = 0;
+            return;
+        }
+        s.Address = uint32_t(c);
+        s.Len = uint32_t(s.CString.size());
+        c += s.CString.size() + 1;
+    }
+};
+
+void writeMqttString(BankWriter& w, const TMQTTString& s, uint32_t base)
+{
+    if (s.Address == 0) {
+        w.U32(0);
+        w.U32(0);
+        w.U32(0);
+        return;
+    }
+    w.U32(base + s.Address);
+    w.U32(s.Len);
+    w.U32(base + s.Address);
+}
+
+void writeText(BankWriter& w, const std::string& text, uint32_t offset, const char* what)
+{
+    if (text.empty())
+        return;
+    w.Expect(offset, what);
+    w.Text(text);
+}
+
+void writeStringText(BankWriter& w, const TMQTTString& s, const char* what)
+{
+    writeText(w, s.CString, s.Address, what);
+}
+
+} // namespace
+
+uint32_t Data_Type_Code(std::string_view text)
+{
+    std::string t = upper(Trim(text));
+    if (t == "STRING")
+        return 0;
+    if (t == "INT")
+        return 1;
+    if (t == "FLOAT")
+        return 2;
+    if (t == "BASE64")
+        return 3;
+    return 0;
+}
+
+void Read_MQTT_Parameters(TMQTT& m, const pugi::xml_node& root)
+{
+    m.Mode = 2;
+    m.Server_Address = textValue(root, "MQTT_Server_URL");
+    m.Server_Port = uint16_t(intValue(root, "MQTT_Server_Port", 1883));
+    m.Connect_Data.ClientID.CString = textValue(root, "MQTT_Client_ID");
+    m.Connect_Data.KeepAliveInterval = uint16_t(intValue(root, "MQTT_Keep_Alive", 0));
+    m.Connect_Data.CleanSession = uint8_t(intValue(root, "MQTT_Clean_Session", 0));
+    m.Connect_Data.WillFlag = uint8_t(intValue(root, "MQTT_WillFlag", 0));
+    m.Will.TopicName.CString = textValue(root, "MQTT_Will_Topic_Name");
+    m.Will.WillMessage.CString = textValue(root, "MQTT_Will_Message");
+    m.Will.Retained = uint8_t(intValue(root, "MQTT_Will_Retained", 0));
+    m.Will.QoS = uint8_t(intValue(root, "MQTT_Will_QoS", 0));
+    m.Connect_Data.Username.CString = textValue(root, "MQTT_Username");
+    m.Connect_Data.Password.CString = textValue(root, "MQTT_Password");
+    m.Time_Poll = uint32_t(intValue(root, "MQTT_ASync_Send_Time", 10));
+    m.TLS_Flag = uint32_t(intValue(root, "TLS_Enable", 0));
+    m.TLS_Server_Authentication = uint32_t(intValue(root, "TLS_En_Server_Auth", 0));
+    m.TLS_Server_Cert = textValue(root, "TLS_Server_Auth_Certificate");
+    m.TLS_Client_Authentication = uint32_t(intValue(root, "TLS_En_Client_Auth", 0));
+    m.TLS_Client_Cert = textValue(root, "TLS_Client_Auth_Certificate");
+    m.TLS_Client_Key = textValue(root, "TLS_Client_Auth_Key");
+    m.TLS_Client_Key_Pass = textValue(root, "TLS_Client_Auth_Key_Password");
+    m.NTP_Server_Address = textValue(root, "NTP_Server_URL");
+    m.NTP_Server_Poll = uint32_t(intValue(root, "NTP_Poll_Time", 1000));
+}
+
+void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
+{
+    m.Topic_Filters.clear();
+    m.Topic_Filter_QoS.clear();
+    m.Subscribe_Data.clear();
+    m.Publish_Data.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return;
+    pugi::xml_document doc;
+    Load_Xml_File_Or_Throw(file, doc);
+    pugi::xml_node root = doc.first_child();
+    pugi::xml_node pub = root.child("MQTT_Publish");
+    pugi::xml_node sub = root.child("MQTT_Subscribe");
+    if (!pub)
+        throw Error("MQTT_Set_Topic.xml has no MQTT_Publish element");
+    if (!sub)
+        throw Error("MQTT_Set_Topic.xml has no MQTT_Subscribe element");
+
+    size_t index = 0;
+    for (pugi::xml_node row = pub.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element)
+            continue;
+        std::string where = rowName("publish", index++);
+        TMQTT_Publish_Data p;
+        p.Publish_Topic.CString = withoutLineBreaks(requiredAttribute(row, "Topic", where).value());
+        p.Retained = upper(requiredAttribute(row, "Retained", where).value()) == "Y" ? 1 : 0;
+        p.QoS = requiredQoS(row, where);
+        if (isYes(row, "OnChange"))
+            p.Options |= kPublishOnChange;
+        if (isYes(row, "OnCMD"))
+            p.Options |= kPublishOnCmd;
+        if (isYes(row, "OnTimer"))
+            p.Options |= kPublishOnTimer;
+        // The period only means something to the device when the timer trigger is on.
+        if (p.Options & kPublishOnTimer) {
+            pugi::xml_attribute t = row.attribute("Time");
+            p.Timer = t ? uint32_t(Int_From_Text(Trim(t.value()), 0)) : 0;
+        }
+        p.Type_Data = uint16_t(dataType(row));
+        p.Length = uint16_t(optionalInt(row, "Dimension", 4));
+        p.Position = uint32_t(optionalInt(row, "Position", 0));
+        pugi::xml_attribute tpl = row.attribute("Template");
+        p.Output_Template = tpl ? withoutLineBreaks(tpl.value()) : std::string("$VALUE$");
+        p.Description = requiredAttribute(row, "Mnemonic", where).value();
+        m.Publish_Data.push_back(std::move(p));
+    }
+
+    index = 0;
+    for (pugi::xml_node row = sub.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element)
+            continue;
+        std::string where = rowName("subscribe", index++);
+        TMQTTString topic;
+        topic.CString = withoutLineBreaks(requiredAttribute(row, "Topic", where).value());
+        m.Topic_Filters.push_back(std::move(topic));
+        m.Topic_Filter_QoS.push_back(requiredQoS(row, where));
+        TMQTT_Subscribe_Data s;
+        s.Type_SubData = dataType(row);
+        s.Length = uint32_t(optionalInt(row, "Dimension", 4));
+        s.Position = uint32_t(optionalInt(row, "Position", 0));
+        // A received message is matched against the template, line breaks included.
+        pugi::xml_attribute tpl = row.attribute("Template");
+        s.Input_Template = tpl ? std::string(tpl.value()) : std::string("$VALUE$");
+        m.Subscribe_Data.push_back(std::move(s));
+    }
+}
+
+size_t Layout_MQTT(TMQTT& m)
+{
+    Cursor k;
+    m.Server_Address_Add = m.Server_Address.empty() ? kSharedEmptyText : uint32_t(k.c);
+    if (!m.Server_Address.empty())
+        k.c += m.Server_Address.size() + 1;
+    k.mqttString(m.Connect_Data.ClientID);
+    k.mqttString(m.Will.TopicName);
+    k.mqttString(m.Will.WillMessage);
+    k.mqttString(m.Connect_Data.Username);
+    k.mqttString(m.Connect_Data.Password);
+    m.TLS_Server_Cert_Add = k.pointerText(m.TLS_Server_Cert);
+    m.TLS_Server_Cert_Len = uint32_t(m.TLS_Server_Cert.size());
+    m.TLS_Client_Cert_Add = k.pointerText(m.TLS_Client_Cert);
+    m.TLS_Client_Cert_Len = uint32_t(m.TLS_Client_Cert.size());
+    m.TLS_Client_Key_Add = k.pointerText(m.TLS_Client_Key);
+    m.TLS_Client_Key_Len = uint32_t(m.TLS_Client_Key.size());
+    m.TLS_Client_Key_Add_Pass = k.pointerText(m.TLS_Client_Key_Pass);
+    m.NTP_Server_Address_Add = k.pointerText(m.NTP_Server_Address);
+
+    size_t n = m.Topic_Filters.size();
+    if (m.Topic_Filter_QoS.size() != n || m.Subscribe_Data.size() != n)
+        throw Error("Internal error: the subscription tables differ in length");
+    m.Topic_Filter_Count = uint32_t(n);
+    if (n > 0) {
+        m.Topic_Filters_Add = uint32_t(k.c);
+        k.c += kMqttStringSize * uint64_t(n);
+        for (auto& t : m.Topic_Filters)
+            k.mqttString(t);
+        m.Topic_Filter_QoS_Add = uint32_t(k.c);
+        m.Subscribe_Data_Add = uint32_t(k.c + 4 * uint64_t(n));
+        k.c += (4 + kSubscribeDataSize) * uint64_t(n);
+        for (auto& s : m.Subscribe_Data) {
+            s.Input_Template_Add = k.pointerText(s.Input_Template);
+            s.Output_Template_Add = k.pointerText(s.Output_Template);
+        }
+    } else {
+        m.Topic_Filters_Add = m.Topic_Filter_QoS_Add = m.Subscribe_Data_Add = 0;
+    }
+
+    size_t count = m.Publish_Data.size();
+    m.Publish_Topic_Count = uint32_t(count);
+    if (count > 0) {
+        m.Publish_Data_Add = uint32_t(k.c);
+        k.c += kPublishDataSize * uint64_t(count);
+        for (auto& p : m.Publish_Data) {
+            p.Description_Add = k.pointerText(p.Description);
+            k.mqttString(p.Publish_Topic);
+            p.Input_Template_Add = k.pointerText(p.Input_Template);
+            p.Output_Template_Add = k.pointerText(p.Output_Template);
+        }
+    } else {
+        m.Publish_Data_Add = 0;
+    }
+    if (k.c > kBankCapacity)
+        Throw_Bank_Overflow(3, "MQTT configuration", k.c);
+    return size_t(k.c);
+}
+
+size_t Serialise_MQTT(const TMQTT& m, uint32_t base, uint8_t* bank, size_t capacity)
+{
+    BankWriter w(bank, capacity);
+    const auto& cd = m.Connect_Data;
+    const auto& will = m.Will;
+    w.U32(m.Mode);
+    w.U32(m.Time_Poll);
+    w.U32(base + m.Server_Address_Add);
+    w.U16(m.Server_Port);
+    w.Bytes(reinterpret_cast<const uint8_t*>(cd.Struct_ID), 4);
+    w.U32(cd.Struct_Version);
+    w.U8(cd.MQTTVersion);
+    writeMqttString(w, cd.ClientID, base);
+    w.U16(cd.KeepAliveInterval);
+    w.U8(cd.CleanSession);
+    w.U8(cd.WillFlag);
+    w.Bytes(reinterpret_cast<const uint8_t*>(will.Struct_ID), 4);
+    w.U32(will.Struct_Version);
+    writeMqttString(w, will.TopicName, base);
+    writeMqttString(w, will.WillMessage, base);
+    w.U8(will.Retained);
+    w.U8(will.QoS);
+    writeMqttString(w, cd.Username, base);
+    writeMqttString(w, cd.Password, base);
+    w.U32(m.Topic_Filter_Count);
+    w.U32(base + m.Topic_Filters_Add);
+    w.U32(base + m.Topic_Filter_QoS_Add);
+    w.U32(base + m.Subscribe_Data_Add);
+    w.U32(m.Publish_Topic_Count);
+    w.U32(base + m.Publish_Data_Add);
+    w.U32(m.TLS_Flag);
+    w.U32(m.TLS_Server_Authentication);
+    w.U32(base + m.TLS_Server_Cert_Add);
+    w.U32(m.TLS_Server_Cert_Len);
+    w.U32(m.TLS_Client_Authentication);
+    w.U32(base + m.TLS_Client_Cert_Add);
+    w.U32(m.TLS_Client_Cert_Len);
+    w.U32(base + m.TLS_Client_Key_Add);
+    w.U32(m.TLS_Client_Key_Len);
+    w.U32(m.TLS_Client_Key_Password);
+    w.U32(base + m.TLS_Client_Key_Add_Pass);
+    w.U32(base + m.NTP_Server_Address_Add);
+    w.U32(m.NTP_Server_Poll);
+    w.Expect(kSharedEmptyText, "shared empty text");
+    w.U8(0);
+
+    writeText(w, m.Server_Address, m.Server_Address_Add, "server address");
+    writeStringText(w, cd.ClientID, "client ID");
+    writeStringText(w, will.TopicName, "will topic");
+    writeStringText(w, will.WillMessage, "will message");
+    writeStringText(w, cd.Username, "user name");
+    writeStringText(w, cd.Password, "password");
+    writeText(w, m.TLS_Server_Cert, m.TLS_Server_Cert_Add, "server certificate");
+    writeText(w, m.TLS_Client_Cert, m.TLS_Client_Cert_Add, "client certificate");
+    writeText(w, m.TLS_Client_Key, m.TLS_Client_Key_Add, "client key");
+    writeText(w, m.TLS_Client_Key_Pass, m.TLS_Client_Key_Add_Pass, "client key password");
+    writeText(w, m.NTP_Server_Address, m.NTP_Server_Address_Add, "NTP server");
+
+    if (m.Topic_Filter_Count > 0) {
+        w.Expect(m.Topic_Filters_Add, "topic filters");
+        for (const auto& t : m.Topic_Filters)
+            writeMqttString(w, t, base);
+        for (const auto& t : m.Topic_Filters)
+            writeStringText(w, t, "topic filter");
+        w.Expect(m.Topic_Filter_QoS_Add, "topic filter QoS");
+        for (uint32_t q : m.Topic_Filter_QoS)
+            w.U32(q);
+        w.Expect(m.Subscribe_Data_Add, "subscriptions");
+        for (const auto& s : m.Subscribe_Data) {
+            w.U32(s.Position);
+            w.U32(s.Length);
+            w.U32(s.Type_SubData);
+            w.U32(base + s.Input_Template_Add);
+            w.U32(base + s.Output_Template_Add);
+            w.U32(s.IP_Address);
+            w.U16(s.Port);
+            w.U8(s.Proto);
+        }
+        for (const auto& s : m.Subscribe_Data) {
+            writeText(w, s.Input_Template, s.Input_Template_Add, "subscription input template");
+            writeText(w, s.Output_Template, s.Output_Template_Add, "subscription output template");
+        }
+    }
+
+    if (m.Publish_Topic_Count > 0) {
+        w.Expect(m.Publish_Data_Add, "publish topics");
+        for (const auto& p : m.Publish_Data) {
+            w.U32(base + p.Description_Add);
+            writeMqttString(w, p.Publish_Topic, base);
+            w.U8(p.Retained);
+            w.U32(p.QoS);
+            w.U32(base + p.Input_Template_Add);
+            w.U32(base + p.Output_Template_Add);
+            w.U32(p.Source_IP_Address);
+            w.U32(p.Position);
+            w.U16(p.Length);
+            w.U16(p.Type_Data);
+            w.U32(p.Timer);
+            w.U32(p.Options);
+        }
+        for (const auto& p : m.Publish_Data) {
+            writeText(w, p.Description, p.Description_Add, "publish description");
+            writeStringText(w, p.Publish_Topic, "publish topic");
+            writeText(w, p.Input_Template, p.Input_Template_Add, "publish input template");
+            writeText(w, p.Output_Template, p.Output_Template_Add, "publish output template");
+        }
+    }
+    return w.Offset();
+}
+
+} // namespace fabrello::image
