@@ -1,0 +1,50 @@
+#pragma once
+// What the BACnet access editor does, without its controls: the two tables,
+// which table the row clipboard was filled from, the row operations of the
+// buttons, the Length preset and the OK path (checks, the question about rows
+// that would be lost, the file).
+#include "bacnet/AccessTables.h"
+#include "base/Prompter.h"
+#include "shell/MessageTable.h"
+#include "shell/Workspace.h"
+
+namespace fabrello::bacnet {
+
+enum class AccessPage { Read, Write };
+
+class AccessEditor {
+public:
+    AccessTables tables;
+    bool Do_Copy_Read = false;
+    bool Do_Copy_Write = false;
+    int NByte_IN = kDataArrayBytes;
+    int NByte_OUT = kDataArrayBytes;
+
+    TextGrid& table(AccessPage page) { return page == AccessPage::Read ? tables.read : tables.write; }
+
+    // Each showing: sizes, Desc_Lenght from ParGen.xml, empty tables, then
+    // BACnet_Slave.xml when it exists. Throws fabrello::Error on a faulty file.
+    void Load(const shell::Workspace& workspace);
+
+    // Asks message 1960 followed by the row number; on Yes deletes the row.
+    bool Delete_Row(AccessPage page, int row, Prompter& prompter, const shell::MessageTable& m);
+    void Insert_Row(AccessPage page, int row);
+    void Copy_Row(AccessPage page, int row);
+    bool Paste_Row(AccessPage page, int row, Prompter& prompter, const shell::MessageTable& m);
+    // A Data Type was chosen from the list in 'row' of the page's table.
+    void Data_Type_Chosen(AccessPage page, int row);
+
+    bool Controllo_dati(Prompter& prompter, const shell::MessageTable& m) const;
+
+    // Saving keeps only the rows above the first blank Data Type. When either
+    // table holds something below that point, asks (Yes/No) whether to save
+    // anyway. Returns false on No.
+    bool Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m) const;
+
+    // The OK button: checks, the question above, then the file. Returns true when
+    // the file was written (the dialog closes), false when the dialog stays open.
+    // Throws fabrello::Error when the file cannot be written.
+    bool Save(const std::filesystem::path& file, Prompter& prompter, const shell::MessageTable& m);
+};
+
+} // namespace fabrello::bacnet

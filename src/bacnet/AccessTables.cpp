@@ -1,0 +1,217 @@
+#include "bacnet/AccessTables.h"
+
+#include "base/Error.h"
+#include "base/Text.h"
+#include "base/Xml.h"
+#include "shell/TableHelpers.h"
+
+#include <pugixml.hpp>
+
+namespace fabrello::bacnet {
+namespace {
+
+// Attribute per column, in file order (the column order).
+constexpr const char* kAttrs[col::Count] = {nullptr,  "Data_Type", "Eng_Unit", "Position",
+                                            "Bit",    "Length",    "Swap",     "Mnemonic"};
+
+std::vector<std::string> positionValues()
+{
+    std::vector<std::string> v;
+    for (int i = 0; i < kDataArrayBytes; ++i)
+        v.push_back(std::to_string(i));
+    return v;
+}
+
+void prepare(TextGrid& grid, int dataRows, const std::vector<std::string>& types,
+             const std::vector<std::string>& positions)
+{
+    grid.setRowCount(dataRows + 1);
+    grid.clearData();
+    grid.setColumnKind(col::Data_Type, ColumnKind::List);
+    grid.setColumnValues(col::Data_Type, types);
+    grid.setColumnKind(col::Eng_Unit, ColumnKind::Number);
+    grid.setColumnKind(col::Position, ColumnKind::List);
+    grid.setColumnValues(col::Position, positions);
+    grid.setColumnKind(col::Bit, ColumnKind::List);
+    grid.setColumnValues(col::Bit, {"0", "1", "2", "3", "4", "5", "6", "7"});
+    grid.setColumnKind(col::Length, ColumnKind::Number);
+    grid.setColumnKind(col::Swap, ColumnKind::CheckBox);
+    grid.setHidden(col::Swap, true);
+    grid.setColumnKind(col::Mnemonic, ColumnKind::Text);
+}
+
+void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid)
+{
+    pugi::xml_node section = root.child(name);
+    if (!section)
+        throw Error("BACnet_Slave.xml has no section " + std::string(name));
+    int r = 1;
+    for (pugi::xml_node row : section.children()) {
+        if (r >= grid.rows())
+            break;
+        // A faulty row is refused whole, so the table holds only complete rows.
+        for (int c = col::Data_Type; c < col::Count; ++c)
+            if (c != col::Swap && !row.attribute(kAttrs[c]))
+                throw Error("BACnet_Slave.xml: row " + std::to_string(r) + " of " + name
+                            + " has no attribute " + kAttrs[c]);
+        for (int c = col::Data_Type; c < col::Count; ++c) {
+            pugi::xml_attribute a = row.attribute(kAttrs[c]);
+            grid.setCell(r, c, a ? a.value() : "N");
+        }
+        ++r;
+    }
+}
+
+void loadDocument(const pugi::xml_document& doc, AccessTables& tables)
+{
+    pugi::xml_node root = doc.first_child();
+    loadSection(root, "BACnet_in_Read", tables.read);
+    loadSection(root, "BACnet_in_Write", tables.write);
+}
+
+void saveSection(pugi::xml_node section, const TextGrid& grid)
+{
+    const int used = Used_Access_Rows(grid);
+    for (int r = 1; r <= used; ++r) {
+        pugi::xml_node row = section.append_child("row");
+        for (int c = col::Data_Type; c < col::Count; ++c)
+            row.append_attribute(kAttrs[c]).set_value(grid.cell(r, c).c_str());
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& Read_Data_Types()
+{
+    static const std::vector<std::string> types = {
+        "Analog Input",      "Analog Value",      "Binary Input",     "Binary Value",
+        "Positive Integer Value", "Large Analog Value", "Integer Value", "Multi State Input",
+        "Multi State Value", "Life Safety Point", "Life Safety Zone", "Access Door",
+        "Accumulator"};
+    return types;
+}
+
+const std::vector<std::string>& Write_Data_Types()
+{
+    static const std::vector<std::string> types = {
+        "Analog Out",    "Analog Value",       "Binary Out",         "Binary Value",
+        "Positive Integer Value", "Large Analog Value", "Integer Value", "Multi State Output",
+        "Multi State Value", "Access Door"};
+    return types;
+}
+
+AccessTables::AccessTables() : read(kMaxObjects + 1, col::Count), write(kMaxObjects + 1, col::Count)
+{
+    Prepare_Access_Tables(*this);
+}
+
+void Prepare_Access_Tables(AccessTables& tables)
+{
+    static const std::vector<std::string> positions = positionValues();
+    prepare(tables.read, tables.Data_Rows(), Read_Data_Types(), positions);
+    prepare(tables.write, tables.Data_Rows(), Write_Data_Types(), positions);
+}
+
+void Set_Access_Headers(AccessTables& tables, const shell::MessageTable& messages)
+{
+    for (int c = 0; c < col::Count; ++c) {
+        tables.read.setHeader(c, messages.Text(1916 + c));
+        tables.write.setHeader(c, messages.Text(1924 + c));
+    }
+}
+
+bool Read_Desc_Lenght(const std::filesystem::path& parGenFile)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(parGenFile, ec))
+        return false;
+    pugi::xml_document doc;
+    Load_Xml_File_Or_Throw(parGenFile, doc);
+    std::optional<std::string> limit = Child_Text(doc.first_child(), "BACnet_Desc_Chars_Limit");
+    return limit && *limit == "1";
+}
+
+void Load_Access_Tables(const std::filesystem::path& parGenFile,
+                        const std::filesystem::path& slaveFile, AccessTables& tables)
+{
+    tables.Desc_Lenght = false;
+    Prepare_Access_Tables(tables);
+    tables.Desc_Lenght = Read_Desc_Lenght(parGenFile);
+    Prepare_Access_Tables(tables);
+    std::error_code ec;
+    if (!std::filesystem::exists(slaveFile, ec))
+        return;
+    pugi::xml_document doc;
+    Load_Xml_File_Or_Throw(slaveFile, doc);
+    loadDocument(doc, tables);
+}
+
+void Load_Access_Xml(std::string_view xml, AccessTables& tables)
+{
+    Prepare_Access_Tables(tables);
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
+    if (!r)
+        throw Error("BACnet_Slave.xml is not valid XML (" + std::string(r.description())
+                    + " at offset " + std::to_string(r.offset) + ")");
+    loadDocument(doc, tables);
+}
+
+std::string Access_File_Xml(const AccessTables& tables)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("BACnet_to_Modbus");
+    saveSection(root.append_child("BACnet_in_Read"), tables.read);
+    saveSection(root.append_child("BACnet_in_Write"), tables.write);
+    doc.append_child(pugi::node_comment).set_value("SW_VERSION = 1.000");
+    return Xml_To_String(doc);
+}
+
+void Save_Access_File(const std::filesystem::path& file, const AccessTables& tables)
+{
+    Write_File_Atomic(file, Access_File_Xml(tables));
+}
+
+int Used_Access_Rows(const TextGrid& table)
+{
+    return shell::Grid_Used_Rows(table, col::Data_Type);
+}
+
+AccessObject Access_Object(const TextGrid& t, int r)
+{
+    return {t.cell(r, col::Data_Type), t.cell(r, col::Eng_Unit), t.cell(r, col::Position),
+            t.cell(r, col::Bit),       t.cell(r, col::Length),   t.cell(r, col::Swap),
+            t.cell(r, col::Mnemonic)};
+}
+
+std::vector<AccessObject> Used_Access_Objects(const TextGrid& table)
+{
+    std::vector<AccessObject> objects;
+    for (int r = 1, used = Used_Access_Rows(table); r <= used; ++r)
+        objects.push_back(Access_Object(table, r));
+    return objects;
+}
+
+std::optional<std::string> Write_Length_Preset(std::string_view dataType)
+{
+    std::string t(dataType);
+    for (char& ch : t)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+    if (t == "ANALOG OUT" || t == "ANALOG VALUE" || t == "POSITIVE INTEGER VALUE"
+        || t == "INTEGER VALUE" || t == "MULTI STATE OUTPUT" || t == "MULTI STATE VALUE")
+        return "4";
+    if (t == "LARGE ANALOG VALUE")
+        return "8";
+    if (t == "BINARY OUT" || t == "BINARY VALUE" || t == "ACCESS DOOR")
+        return "1";
+    return std::nullopt;
+}
+
+void Write_Data_Type_Chosen(TextGrid& write, int row)
+{
+    if (auto length = Write_Length_Preset(write.cell(row, col::Data_Type)))
+        write.setCell(row, col::Length, *length);
+}
+
+} // namespace fabrello::bacnet

@@ -1,0 +1,104 @@
+#include "mqtt/TopicCheck.h"
+
+#include "base/IntFromText.h"
+#include "base/Text.h"
+#include "mqtt/TopicTemplate.h"
+
+namespace fabrello::mqtt {
+namespace {
+
+std::string typeOf(const TextGrid& g, int r, int c)
+{
+    std::string t(Trim(g.cell(r, c)));
+    for (char& ch : t)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+    return t;
+}
+
+// Numbers are read untrimmed: a trailing blank makes the cell unreadable (-1).
+int32_t numberOf(const TextGrid& g, int r, int c)
+{
+    return Int_From_Text(g.cell(r, c), -1);
+}
+
+bool flagOf(const TextGrid& g, int r, int c)
+{
+    return Equal_Ignore_Ascii_Case(Trim(g.cell(r, c)), "Y");
+}
+
+// Message indices of one table's rules.
+struct Rules {
+    int typeMissing, intDim, floatDim, otherDim, position, templ;
+};
+
+// The message of the first failing rule common to both tables, or nullopt.
+std::optional<std::string> checkCommon(const TextGrid& g, int r, int typeCol, int dimCol,
+                                       int posCol, int templCol, int byteCount,
+                                       const Rules& rules, const shell::MessageTable& m)
+{
+    const std::string type = typeOf(g, r, typeCol);
+    if (type.empty())
+        return m.Text(rules.typeMissing);
+    const int32_t dim = numberOf(g, r, dimCol);
+    if (type == "INT") {
+        if (dim != 1 && dim != 2 && dim != 4 && dim != 8)
+            return m.Text(rules.intDim);
+    } else if (type == "FLOAT") {
+        if (dim != 4 && dim != 8)
+            return m.Text(rules.floatDim);
+    } else if (dim < 1) {
+        return m.Text(rules.otherDim);
+    }
+    const int32_t pos = numberOf(g, r, posCol);
+    if (pos < 0 || pos > byteCount - 1)
+        return m.Text(rules.position) + std::to_string(byteCount - 1);
+    if (Error_In_Topic_Template(Trim(g.cell(r, templCol))))
+        return m.Text(rules.templ);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
+                                               const shell::MessageTable& m, int byteIn,
+                                               int byteOut)
+{
+    auto fail = [&m](int row, const std::string& rule) {
+        return m.Text(1451) + std::to_string(row) + rule;
+    };
+
+    const TextGrid& p = tables.pub;
+    const Rules pubRules{1452, 1453, 1454, 1455, 1456, 1478};
+    for (int r = 1, used = Used_Topic_Rows(p); r <= used; ++r) {
+        if (auto rule = checkCommon(p, r, pub::DataType, pub::Dimension, pub::Position,
+                                    pub::Template, byteIn, pubRules, m))
+            return fail(r, *rule);
+        if (flagOf(p, r, pub::OnTimer)) {
+            const int32_t time = numberOf(p, r, pub::Time);
+            if (time < 1 || time > 999999999)
+                return fail(r, m.Text(1489));
+        }
+    }
+
+    const TextGrid& s = tables.sub;
+    const Rules subRules{1457, 1458, 1459, 1460, 1461, 1480};
+    for (int r = 1, used = Used_Topic_Rows(s); r <= used; ++r) {
+        if (auto rule = checkCommon(s, r, sub::DataType, sub::Dimension, sub::Position,
+                                    sub::Template, byteOut, subRules, m))
+            return fail(r, *rule);
+    }
+    return std::nullopt;
+}
+
+bool Controllo_dati(const TopicTables& tables, const shell::MessageTable& messages,
+                    Prompter& prompter, int byteIn, int byteOut)
+{
+    if (auto failure = Topic_Check_Failure(tables, messages, byteIn, byteOut)) {
+        prompter.Error(*failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace fabrello::mqtt

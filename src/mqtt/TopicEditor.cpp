@@ -1,0 +1,80 @@
+#include "mqtt/TopicEditor.h"
+
+#include "mqtt/TopicCheck.h"
+#include "shell/TableHelpers.h"
+
+namespace fabrello::mqtt {
+
+void TopicEditor::Load(const std::filesystem::path& file)
+{
+    Byte_IN = kDataArrayBytes;
+    Byte_OUT = kDataArrayBytes;
+    Do_Copy_Pub = false;
+    Do_Copy_Sub = false;
+    Load_Topic_File(file, tables);
+}
+
+bool TopicEditor::Delete_Row(TopicPage page, int row, Prompter& prompter,
+                             const shell::MessageTable& m)
+{
+    if (!prompter.Ask_Yes_No(m.Text(1423) + std::to_string(row)))
+        return false;
+    shell::Grid_Delete_Row(table(page), row);
+    return true;
+}
+
+void TopicEditor::Insert_Row(TopicPage page, int row)
+{
+    shell::Grid_Insert_Row(table(page), row, false);
+}
+
+void TopicEditor::Copy_Row(TopicPage page, int row)
+{
+    shell::Grid_Copy_Row(table(page), row);
+    Do_Copy_Pub = page == TopicPage::Publish;
+    Do_Copy_Sub = page == TopicPage::Subscribe;
+}
+
+bool TopicEditor::Paste_Row(TopicPage page, int row, Prompter& prompter,
+                            const shell::MessageTable& m)
+{
+    const bool valid = page == TopicPage::Publish ? Do_Copy_Pub : Do_Copy_Sub;
+    return shell::Grid_Paste_Row(table(page), row, valid, prompter, m);
+}
+
+bool TopicEditor::Controllo_dati(Prompter& prompter, const shell::MessageTable& m) const
+{
+    return mqtt::Controllo_dati(tables, m, prompter, Byte_IN, Byte_OUT);
+}
+
+bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m) const
+{
+    struct Page {
+        const TextGrid& grid;
+        const std::vector<int>& cols;
+        int head;
+    };
+    const Page pages[] = {{tables.pub, Publish_Saved_Columns(), 1474},
+                          {tables.sub, Subscribe_Saved_Columns(), 1475}};
+    for (const Page& p : pages) {
+        if (shell::Grid_First_Unsaved_Row(p.grid, pub::Topic, p.cols) == 0)
+            continue;
+        const int used = Used_Topic_Rows(p.grid);
+        if (!prompter.Ask_Yes_No(m.Text(p.head) + std::to_string(used) + m.Text(1476)))
+            return false;
+    }
+    return true;
+}
+
+bool TopicEditor::Save(const std::filesystem::path& file, Prompter& prompter,
+                       const shell::MessageTable& m)
+{
+    if (!Controllo_dati(prompter, m))
+        return false;
+    if (!Confirm_Unsaved_Rows(prompter, m))
+        return false;
+    Save_Topic_File(file, tables);
+    return true;
+}
+
+} // namespace fabrello::mqtt

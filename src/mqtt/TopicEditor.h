@@ -1,0 +1,48 @@
+#pragma once
+// What the topic editor does, without its controls: the two tables, which table
+// the row clipboard was filled from, the row operations of the buttons, and the
+// OK path (checks, the question about rows that would be lost, the file).
+#include "base/Prompter.h"
+#include "mqtt/TopicTables.h"
+#include "shell/MessageTable.h"
+
+#include <filesystem>
+
+namespace fabrello::mqtt {
+
+enum class TopicPage { Publish, Subscribe };
+
+class TopicEditor {
+public:
+    TopicTables tables;
+    bool Do_Copy_Pub = false;
+    bool Do_Copy_Sub = false;
+    int Byte_IN = kDataArrayBytes;
+    int Byte_OUT = kDataArrayBytes;
+
+    TextGrid& table(TopicPage page) { return page == TopicPage::Publish ? tables.pub : tables.sub; }
+
+    // Each showing: sizes, empty tables, then the file when it exists. Throws
+    // fabrello::Error on a faulty file (the rows read before the fault stay).
+    void Load(const std::filesystem::path& file);
+
+    // Asks message 1423 followed by the row number; on Yes deletes the row.
+    bool Delete_Row(TopicPage page, int row, Prompter& prompter, const shell::MessageTable& m);
+    void Insert_Row(TopicPage page, int row);
+    void Copy_Row(TopicPage page, int row);
+    bool Paste_Row(TopicPage page, int row, Prompter& prompter, const shell::MessageTable& m);
+
+    bool Controllo_dati(Prompter& prompter, const shell::MessageTable& m) const;
+
+    // Saving keeps only the rows above the first blank Topic. When either table
+    // holds something below that point, asks (Yes/No) whether to save anyway.
+    // Returns false on No.
+    bool Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m) const;
+
+    // The OK button: checks, the question above, then the file. Returns true when
+    // the file was written (the dialog closes), false when the dialog stays open.
+    // Throws fabrello::Error when the file cannot be written.
+    bool Save(const std::filesystem::path& file, Prompter& prompter, const shell::MessageTable& m);
+};
+
+} // namespace fabrello::mqtt
