@@ -1,0 +1,72 @@
+#pragma once
+// What the EnOcean device dialog decides, without its window: the fields it
+// edits, which of them it shows for a secure type, its titles and its check.
+// The dialog only copies control values into this form and back.
+#include "base/Prompter.h"
+#include "enocean/EnOceanModel.h"
+#include "shell/MessageTable.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace fabrello::enocean {
+
+// The fixed choices of the device dialog; a choice's position is the code stored.
+extern const std::array<const char*, 3> kSecureTypeItems;
+extern const std::array<const char*, 3> kRollCodeAlgItems;
+extern const std::array<const char*, 2> kRollCodeTxItems;
+extern const std::array<const char*, 3> kCMACAlgItems;
+extern const std::array<const char*, 3> kDataEncItems;
+extern const std::array<const char*, 2> kPTMItems;
+
+// The key and the rolling code are limited to 16 characters by their edit fields.
+constexpr int kSecureTextMaxLength = 16;
+
+// The device fields the secure type shows or hides, in the dialog's order.
+enum class SecureField { Key, RollCode, RollCodeAlg, RollCodeTx, CMACAlg, DataEnc, PTM };
+constexpr int kSecureFieldCount = 7;
+
+// The control the dialog's client area ends below (51 pixels under its bottom).
+enum class LastControl { SecType, Key, PTM };
+
+struct DeviceFormLayout {
+    int Title_Message = 0;       // title bar
+    int Description_Message = 0; // L_SW_Desc
+    std::array<bool, kSecureFieldCount> Visible{}; // label and control of each SecureField
+    LastControl Last = LastControl::SecType;
+};
+
+class EnOceanDeviceForm {
+public:
+    int Mode = 0; // 0 adding, 1 modifying
+
+    // Control values: texts as typed, choices as positions.
+    std::string ID;
+    int SecType = 0;
+    std::string Key;
+    std::string RollCode;
+    int RollCodeAlg = 0;
+    int RollCodeTx = 0;
+    int CMACAlg = 0;
+    int DataEnc = 0;
+    int PTM = 0;
+
+    // Adding starts from an empty ID and "Unsecure"; the other fields keep
+    // what the dialog held at its previous use.
+    void Prepare_Add();
+    // Modifying shows all nine fields of the device.
+    void Prepare_Modify(const TDevice_EnOcean& device);
+    // The dialog's fields into a device (all nine, hidden ones included).
+    void Store_Into(TDevice_EnOcean& device) const;
+
+    // Titles and visible fields for the current mode and secure type.
+    DeviceFormLayout Change_Form_Size() const;
+
+    // The ID must be a number from 0 to 4294967296 inclusive (decimal or with a
+    // hexadecimal prefix); otherwise error 1026 and false.
+    bool Check_Data_Device(Prompter& prompter, const shell::MessageTable& messages) const;
+    static bool Is_Valid_Device_Id(const std::string& text);
+};
+
+} // namespace fabrello::enocean
