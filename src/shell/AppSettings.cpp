@@ -11,6 +11,14 @@ bool flag(const pugi::xml_node& parent, const char* name)
     return text && *text == "1";
 }
 
+// An empty value is written as an element without content: <projectname/>.
+void leaf(pugi::xml_node parent, const char* name, const std::string& value)
+{
+    pugi::xml_node node = parent.append_child(name);
+    if (!value.empty())
+        node.text().set(value.c_str());
+}
+
 } // namespace
 
 AppSettings AppSettings::Read(const std::filesystem::path& file)
@@ -19,8 +27,9 @@ AppSettings AppSettings::Read(const std::filesystem::path& file)
     pugi::xml_document doc;
     if (!Load_Xml_File(file, doc))
         return s;
-    // The root is the first node of the document, whatever its name.
-    pugi::xml_node root = doc.first_child();
+    // The root is the first element of the document, whatever its name. A comment
+    // before it (hand-made files) is skipped rather than taken for the root.
+    pugi::xml_node root = doc.document_element();
     s.projectname = Child_Text(root.child("lastproj"), "projectname").value_or("");
     s.ipaddress = Child_Text(root.child("lastipadd"), "ipaddress").value_or("192.168.2.205");
     s.language = Child_Text(root.child("lastlang"), "language").value_or("English");
@@ -36,9 +45,9 @@ std::string AppSettings::To_Xml() const
 {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("Conf_Settings");
-    root.append_child("lastproj").append_child("projectname").text().set(projectname.c_str());
-    root.append_child("lastipadd").append_child("ipaddress").text().set(ipaddress.c_str());
-    root.append_child("lastlang").append_child("language").text().set(language.c_str());
+    leaf(root.append_child("lastproj"), "projectname", projectname);
+    leaf(root.append_child("lastipadd"), "ipaddress", ipaddress);
+    leaf(root.append_child("lastlang"), "language", language);
     pugi::xml_node internet = root.append_child("lastinternet");
     internet.append_child("enable_internet").text().set(enable_internet ? "1" : "0");
     internet.append_child("enable_update").text().set(enable_update ? "1" : "0");

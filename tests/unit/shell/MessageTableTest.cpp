@@ -90,11 +90,23 @@ TEST(DefaultMessages, RepresentativeTextsOfEveryBlockAreExact)
 TEST(DefaultMessages, IndicesWithoutTextHoldOneBlank)
 {
     const MessageTable t = defaults();
-    for (int i : {38, 99, 111, 199, 208, 322, 402, 403, 407, 512, 543, 904, 1119, 1121, 1123, 1125,
-                  1232, 1477, 1609, 1705, 1812, 1964, 2009, 2099})
-        EXPECT_EQ(t[i], " ") << "message " << i;
+    // Texts of our own are added in free indices of a dialog's block; those are
+    // not blank any more.
+    MessageTable added;
+    added.Apply_Language_Text(fabrello::test::Read_All(
+        fabrello::test::Fixtures_Dir().parent_path().parent_path() / "resources/messages/English_Added.lng"));
+    std::vector<int> blank{38, 99, 111, 199, 208, 322, 402, 403, 407, 512, 543, 904, 1119, 1121, 1123, 1125,
+                           1232, 1477, 1609, 1705, 1812, 1964, 2009, 2099};
     for (int i = 800; i < 900; ++i)
+        blank.push_back(i);
+    int checked = 0;
+    for (int i : blank) {
+        if (added[i] != " ")
+            continue;
         EXPECT_EQ(t[i], " ") << "message " << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
     // Out of range reads give a blank too, never a crash.
     EXPECT_EQ(t[-1], " ");
     EXPECT_EQ(t[2100], " ");
