@@ -1,0 +1,47 @@
+// fabrello-cli handoff: writes Ethernet_Update.xml as the update dialog does,
+// without the echo check and without starting the updater.
+#include "cli/Cli.h"
+#include "base/Error.h"
+#include "update/HandOff.h"
+
+#include <filesystem>
+
+namespace fabrello::cli {
+namespace {
+
+int parseChoice(const std::string& option, const std::string& text, int max)
+{
+    if (text.size() != 1 || text[0] < '0' || text[0] > char('0' + max))
+        throw UsageError(option + " must be a number from 0 to " + std::to_string(max));
+    return text[0] - '0';
+}
+
+int run(Context& ctx)
+{
+    std::string ip, option = "0", readBack = "1";
+    if (!ctx.Take_Option("--ip", ip))
+        throw UsageError("--ip is required");
+    ctx.Take_Option("--option", option);
+    ctx.Take_Option("--read-back", readBack);
+    const auto positionals = ctx.Positionals(1, 1);
+    if (ip.empty())
+        throw UsageError("--ip needs an address");
+    const int optionIndex = parseChoice("--option", option, 2);
+    const bool withReadBack = parseChoice("--read-back", readBack, 1) == 1;
+
+    std::error_code ec;
+    const std::filesystem::path projectDir = positionals[0];
+    if (!std::filesystem::is_directory(projectDir, ec))
+        throw Error("The configuration folder " + projectDir.string() + " does not exist");
+    ctx.workspace.Project_Dir = update::Full_Path(projectDir);
+    ctx.workspace.Set_Files();
+    update::Compile_XML_Parameter_New_Boot(ctx.workspace, ip, optionIndex, withReadBack);
+    return 0;
+}
+
+const CommandRegistration reg("handoff",
+                              "handoff PROJECT_DIR --ip A.B.C.D [--option 0|1|2] [--read-back 0|1]",
+                              run);
+
+} // namespace
+} // namespace fabrello::cli
