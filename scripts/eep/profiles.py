@@ -307,8 +307,8 @@ def occupancy():
              enum=[("0", "Button pressed"), ("1", "Button released")])
 
 
-def slide_switch():
-    return F("Slide switch 0/I", "SLSW", "Slide switch or slide switch Day/Night", 31, 1,
+def slide_switch(name="Slide switch 0/I"):
+    return F(name, "SLSW", "Slide switch 0/I or slide switch Day/Night", 31, 1,
              enum=[("0", "Position I / Night / Off"), ("1", "Position O / Day / On")])
 
 
@@ -341,7 +341,8 @@ A5_10 = Func(0x10, "Room Operating Panel", [
     room_panel(0x0A, "Temperature Sensor, Set Point Adjust and Single Input Contact", False, True, contact_state),
     room_panel(0x0B, "Temperature Sensor and Single Input Contact", False, False, contact_state),
     room_panel(0x0C, "Temperature Sensor and Occupancy Control", False, False, occupancy),
-    room_panel(0x0D, "Temperature Sensor and Day/Night Control", False, False, slide_switch),
+    room_panel(0x0D, "Temperature Sensor and Day/Night Control", False, False,
+               lambda: slide_switch("Slide switch")),
 ])
 
 
