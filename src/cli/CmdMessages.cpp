@@ -1,4 +1,5 @@
 // fabrello-cli messages: the message table after the defaults and a language.
+#include "base/Error.h"
 #include "cli/Cli.h"
 #include "shell/MessageTable.h"
 
@@ -35,8 +36,12 @@ int run(Context& ctx)
         table.Load_Language(ctx.workspace.Language_Dir, language);
     else {
         table.Load_Default_Messages();
-        if (byFile)
-            table.Load_Language_File(languageFile);
+        if (byFile) {
+            // The program treats an unreadable language file like a missing one; a
+            // file named on the command line that cannot be read is a mistake to report.
+            if (!table.Load_Language_File(languageFile))
+                throw Error("cannot read the language file " + languageFile);
+        }
     }
     for (int i = 0; i < table.size(); ++i)
         ctx.out << i << '\t' << escaped(table[i]) << '\n';

@@ -93,12 +93,13 @@ void MessageTable::Apply_Language_Text(std::string_view text)
     });
 }
 
-void MessageTable::Load_Language_File(const std::filesystem::path& file)
+bool MessageTable::Load_Language_File(const std::filesystem::path& file)
 {
     std::string bytes;
     if (!Read_File(file, bytes))
-        return;
+        return false;
     Apply_Language_Text(Decode_Text_File(bytes));
+    return true;
 }
 
 void MessageTable::Load_Language(const std::filesystem::path& languageDir, std::string& language)

@@ -17,8 +17,9 @@ public:
 
     // Empties the table and fills it with the 2100 English defaults.
     void Load_Default_Messages();
-    // Overlays entries from one language file; unreadable files change nothing.
-    void Load_Language_File(const std::filesystem::path& file);
+    // Overlays entries from one language file. Returns false, changing nothing,
+    // when the file cannot be read.
+    bool Load_Language_File(const std::filesystem::path& file);
     // Overlays entries from the decoded (UTF-8) text of a language file.
     void Apply_Language_Text(std::string_view text);
     // Defaults, then <languageDir>/<language>.lng. When that file is missing,

@@ -235,7 +235,7 @@ TEST_P(LanguageFileEncoding, DecodesToTheSameTexts)
     TempDir dir;
     Write_All(dir / "Test.lng", GetParam().bytes);
     MessageTable t = defaults();
-    t.Load_Language_File(dir / "Test.lng");
+    ASSERT_TRUE(t.Load_Language_File(dir / "Test.lng"));
     EXPECT_EQ(t[12], "Gr\xC3\xBC\xC3\x9F" "e");
     EXPECT_EQ(t[13], " x ");
     EXPECT_EQ(t[14], "\xE2\x82\xAC 5");
@@ -275,8 +275,8 @@ TEST(LanguageFile, MissingFileOrFolderChangesNothing)
     TempDir dir;
     std::filesystem::create_directory(dir / "Folder.lng");
     MessageTable t = defaults();
-    t.Load_Language_File(dir / "Missing.lng");
-    t.Load_Language_File(dir / "Folder.lng");
+    EXPECT_FALSE(t.Load_Language_File(dir / "Missing.lng"));
+    EXPECT_FALSE(t.Load_Language_File(dir / "Folder.lng"));
     EXPECT_EQ(t[0], "Begin");
     EXPECT_EQ(t.size(), 2100);
 }
