@@ -91,8 +91,9 @@ bool Probe_Serial_Device(const std::filesystem::path& device)
             return false;
         }
     }
-    bool port = true;
-    if (isOnBoardNode(device)) {
+    // A character device that is no terminal (a null device, a disk) is no port.
+    bool port = ::isatty(fd) == 1;
+    if (port && isOnBoardNode(device)) {
         struct serial_struct info {};
         if (::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN)
             port = false;
