@@ -20,6 +20,8 @@ struct TEnOcean_Var_Info {
     uint32_t BitOffset = 0;
     uint32_t Position = 0; // byte index in the converter's data array
     uint32_t Size = 0;     // the variable's start bit inside that byte
+
+    bool operator==(const TEnOcean_Var_Info&) const = default;
 };
 
 struct TEnOcean_Case_Info {
@@ -35,6 +37,8 @@ struct TEnOcean_Case_Info {
     uint32_t OutVarAdd = 0;
     std::vector<TEnOcean_Var_Info> InVarTable;
     std::vector<TEnOcean_Var_Info> OutVarTable;
+
+    bool operator==(const TEnOcean_Case_Info&) const = default;
 };
 
 struct TEnOcean_Eep_Info {
@@ -42,6 +46,8 @@ struct TEnOcean_Eep_Info {
     uint32_t CaseNum = 0;
     uint32_t CaseAdd = 0;
     std::vector<TEnOcean_Case_Info> CaseTable;
+
+    bool operator==(const TEnOcean_Eep_Info&) const = default;
 };
 
 struct TEnOcean_Security_Info {
@@ -55,6 +61,8 @@ struct TEnOcean_Security_Info {
     uint8_t SenderIsPTM = 0;
     uint8_t UnusedChar = 0;
     uint16_t UnusedShort = 0;
+
+    bool operator==(const TEnOcean_Security_Info&) const = default;
 };
 
 struct TEnOcean_ID_Info {
@@ -68,6 +76,8 @@ struct TEnOcean_ID_Info {
     TEnOcean_Security_Info Security_Info;
     std::vector<TEnOcean_Eep_Info> UniEepTable;
     std::vector<TEnOcean_Eep_Info> SAEepTable;
+
+    bool operator==(const TEnOcean_ID_Info&) const = default;
 };
 
 using EnOceanDeviceTable = std::vector<TEnOcean_ID_Info>;

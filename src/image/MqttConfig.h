@@ -18,6 +18,8 @@ struct TMQTTString {
     std::string CString;
     uint32_t Address = 0; // offset in the bank, 0 when empty
     uint32_t Len = 0;
+
+    bool operator==(const TMQTTString&) const = default;
 };
 
 struct TMQTTPacket_ConnectData {
@@ -30,6 +32,8 @@ struct TMQTTPacket_ConnectData {
     uint8_t WillFlag = 0;
     TMQTTString Username;
     TMQTTString Password;
+
+    bool operator==(const TMQTTPacket_ConnectData&) const = default;
 };
 
 struct TMQTTPacket_WillOption {
@@ -39,6 +43,8 @@ struct TMQTTPacket_WillOption {
     TMQTTString WillMessage;
     uint8_t Retained = 0;
     uint8_t QoS = 0;
+
+    bool operator==(const TMQTTPacket_WillOption&) const = default;
 };
 
 struct TMQTT_Subscribe_Data {
@@ -52,6 +58,8 @@ struct TMQTT_Subscribe_Data {
     uint32_t IP_Address = 0;
     uint16_t Port = 0;
     uint8_t Proto = 0;
+
+    bool operator==(const TMQTT_Subscribe_Data&) const = default;
 };
 
 struct TMQTT_Publish_Data {
@@ -70,6 +78,8 @@ struct TMQTT_Publish_Data {
     uint16_t Type_Data = 0;
     uint32_t Timer = 0;
     uint32_t Options = 0; // 1 OnChange, 2 OnCMD, 4 OnTimer
+
+    bool operator==(const TMQTT_Publish_Data&) const = default;
 };
 
 // Publish trigger bits of TMQTT_Publish_Data::Options.
@@ -113,6 +123,8 @@ struct TMQTT {
     std::string NTP_Server_Address;
     uint32_t NTP_Server_Address_Add = 0;
     uint32_t NTP_Server_Poll = 0;
+
+    bool operator==(const TMQTT&) const = default;
 };
 
 // The data type code of a DataType text: "STRING" 0, "INT" 1, "FLOAT" 2,

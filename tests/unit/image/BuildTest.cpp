@@ -2,8 +2,8 @@
 #include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace fabrello::image::test {
 namespace {
@@ -107,20 +107,51 @@ TEST(Build, AMissingBinFolderIsCreated)
     EXPECT_EQ(p.Bank_File_Bytes(1).size(), 2048u);
 }
 
+// A file-size limit makes every write of a bank fail, for the superuser too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
 TEST(Build, BankFilesThatCannotBeWrittenAreAnErrorAndNoFileChanges)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     Project p;
     p.Build().Write_Bank_Files(p.ws);
     std::string before[3] = {p.Bank_File_Bytes(1), p.Bank_File_Bytes(2), p.Bank_File_Bytes(3)};
     writeAll(p);
     p.Build();
-    ::chmod((p.Dir() / "bin").c_str(), 0500);
-    EXPECT_THROW(p.image->Write_Bank_Files(p.ws), Error);
-    ::chmod((p.Dir() / "bin").c_str(), 0700);
+    {
+        FileSizeLimit small(1000); // bank 1 (2048 bytes) cannot be written
+        EXPECT_THROW(p.image->Write_Bank_Files(p.ws), Error);
+    }
+    // Banks 1 and 2 are written, bank 3 (over 3000 bytes) is not: still no file
+    // may change, so the updater never meets a mix of old and new banks.
+    p.ParGen("<MQTT_Server_URL>" + std::string(3000, 'x') + "</MQTT_Server_URL>");
+    p.Build();
+    {
+        FileSizeLimit small(2100);
+        EXPECT_THROW(p.image->Write_Bank_Files(p.ws), Error);
+    }
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(p.Bank_File_Bytes(n), before[n - 1]) << n;
+        EXPECT_TRUE(p.Bank_File_Bytes(n) == before[n - 1]) << "bank " << n << " changed";
+    for (const auto& entry : std::filesystem::directory_iterator(p.Dir() / "bin"))
+        EXPECT_TRUE(entry.path().filename().string().rfind("bank", 0) == 0) << "left behind: " << entry.path();
 }
 
 TEST(Build, ABinPathThatIsAFileIsAnError)
