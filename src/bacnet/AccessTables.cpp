@@ -40,11 +40,12 @@ void prepare(TextGrid& grid, int dataRows, const std::vector<std::string>& types
     grid.setColumnKind(col::Mnemonic, ColumnKind::Text);
 }
 
-void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid)
+void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid,
+                 const std::string& source)
 {
     pugi::xml_node section = root.child(name);
     if (!section)
-        throw Error("BACnet_Slave.xml has no section " + std::string(name));
+        throw Error("The file " + source + " has no section " + name);
     int r = 1;
     for (pugi::xml_node row : section.children()) {
         if (r >= grid.rows())
@@ -52,7 +53,8 @@ void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid)
         // A faulty row is refused whole, so the table holds only complete rows.
         for (int c = col::Data_Type; c < col::Count; ++c)
             if (c != col::Swap && !row.attribute(kAttrs[c]))
-                throw Error("BACnet_Slave.xml: row " + std::to_string(r) + " of " + name
+                throw Error("Row " + std::to_string(r) + " of " + std::string(name)
+                            + " in the file " + source
                             + " has no attribute " + kAttrs[c]);
         for (int c = col::Data_Type; c < col::Count; ++c) {
             pugi::xml_attribute a = row.attribute(kAttrs[c]);
@@ -62,11 +64,12 @@ void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid)
     }
 }
 
-void loadDocument(const pugi::xml_document& doc, AccessTables& tables)
+// 'source' names the file in error texts.
+void loadDocument(const pugi::xml_document& doc, AccessTables& tables, const std::string& source)
 {
     pugi::xml_node root = doc.first_child();
-    loadSection(root, "BACnet_in_Read", tables.read);
-    loadSection(root, "BACnet_in_Write", tables.write);
+    loadSection(root, "BACnet_in_Read", tables.read, source);
+    loadSection(root, "BACnet_in_Write", tables.write, source);
 }
 
 void saveSection(pugi::xml_node section, const TextGrid& grid)
@@ -143,7 +146,7 @@ void Load_Access_Tables(const std::filesystem::path& parGenFile,
         return;
     pugi::xml_document doc;
     Load_Xml_File_Or_Throw(slaveFile, doc);
-    loadDocument(doc, tables);
+    loadDocument(doc, tables, slaveFile.string());
 }
 
 void Load_Access_Xml(std::string_view xml, AccessTables& tables)
@@ -152,9 +155,9 @@ void Load_Access_Xml(std::string_view xml, AccessTables& tables)
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
     if (!r)
-        throw Error("BACnet_Slave.xml is not valid XML (" + std::string(r.description())
+        throw Error("The file BACnet_Slave.xml is not valid XML (" + std::string(r.description())
                     + " at offset " + std::to_string(r.offset) + ")");
-    loadDocument(doc, tables);
+    loadDocument(doc, tables, "BACnet_Slave.xml");
 }
 
 std::string Access_File_Xml(const AccessTables& tables)

@@ -104,11 +104,12 @@ void setLists(TextGrid& grid, int qos, int type, int tmpl)
 }
 
 // Reads the rows of one section; at most the table's 1024 rows are taken.
-void loadSection(const pugi::xml_node& root, const char* name, bool publish, TextGrid& grid)
+void loadSection(const pugi::xml_node& root, const char* name, bool publish, TextGrid& grid,
+                 const std::string& source)
 {
     pugi::xml_node section = root.child(name);
     if (!section)
-        throw Error("MQTT_Set_Topic.xml has no section " + std::string(name));
+        throw Error("The file " + source + " has no section " + name);
     const auto& spec = specOf(publish);
     int r = 1;
     for (pugi::xml_node row : section.children()) {
@@ -117,7 +118,8 @@ void loadSection(const pugi::xml_node& root, const char* name, bool publish, Tex
         // A faulty row is refused whole, so the table holds only complete rows.
         for (const auto& s : spec)
             if (s.load == Load::Required && !row.attribute(s.attr))
-                throw Error("MQTT_Set_Topic.xml: row " + std::to_string(r) + " of " + name
+                throw Error("Row " + std::to_string(r) + " of " + std::string(name)
+                            + " in the file " + source
                             + " has no attribute " + s.attr);
         for (const auto& s : spec) {
             pugi::xml_attribute a = s.attr ? row.attribute(s.attr) : pugi::xml_attribute();
@@ -143,11 +145,12 @@ void loadSection(const pugi::xml_node& root, const char* name, bool publish, Tex
     }
 }
 
-void loadDocument(const pugi::xml_document& doc, TopicTables& tables)
+// 'source' names the file in error texts.
+void loadDocument(const pugi::xml_document& doc, TopicTables& tables, const std::string& source)
 {
     pugi::xml_node root = doc.first_child();
-    loadSection(root, "MQTT_Publish", true, tables.pub);
-    loadSection(root, "MQTT_Subscribe", false, tables.sub);
+    loadSection(root, "MQTT_Publish", true, tables.pub, source);
+    loadSection(root, "MQTT_Subscribe", false, tables.sub, source);
 }
 
 // Attribute order of the file (it differs from the column order).
@@ -234,7 +237,7 @@ void Load_Topic_File(const std::filesystem::path& file, TopicTables& tables)
         return;
     pugi::xml_document doc;
     Load_Xml_File_Or_Throw(file, doc);
-    loadDocument(doc, tables);
+    loadDocument(doc, tables, file.string());
 }
 
 void Load_Topic_Xml(std::string_view xml, TopicTables& tables)
@@ -243,9 +246,9 @@ void Load_Topic_Xml(std::string_view xml, TopicTables& tables)
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
     if (!r)
-        throw Error("MQTT_Set_Topic.xml is not valid XML (" + std::string(r.description())
+        throw Error("The file MQTT_Set_Topic.xml is not valid XML (" + std::string(r.description())
                     + " at offset " + std::to_string(r.offset) + ")");
-    loadDocument(doc, tables);
+    loadDocument(doc, tables, "MQTT_Set_Topic.xml");
 }
 
 std::string Topic_File_Xml(const TopicTables& tables)

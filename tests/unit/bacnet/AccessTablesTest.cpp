@@ -129,7 +129,7 @@ TEST(AccessFile, LoadErrorsNameTheFaultAndKeepTheRowsReadBefore)
         cases.push_back({"<BACnet_to_Modbus><BACnet_in_Read>" + rowXml(1) + rowXml(2)
                              + "</BACnet_in_Read><BACnet_in_Write>" + rowXml(1) + bad
                              + "</BACnet_in_Write></BACnet_to_Modbus>",
-                         std::string("row 2 of BACnet_in_Write has no attribute ") + attr, 2, 1});
+                         std::string("Row 2 of BACnet_in_Write in the file BACnet_Slave.xml has no attribute ") + attr, 2, 1});
     }
     for (const auto& c : cases) {
         AccessTables t;

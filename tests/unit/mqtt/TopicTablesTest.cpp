@@ -211,22 +211,22 @@ TEST(TopicFile, LoadErrorsNameTheFaultAndKeepTheRowsReadBefore)
          "has no section MQTT_Subscribe", 1},
         {"<MQTT_Set_Topic><MQTT_Publish>" + okRow + okRow
              + "<row Retained=\"N\" QoS=\"0\" Mnemonic=\"m\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
-         "row 3 of MQTT_Publish has no attribute Topic", 2},
+         "Row 3 of MQTT_Publish in the file MQTT_Set_Topic.xml has no attribute Topic", 2},
         {"<MQTT_Set_Topic><MQTT_Publish><row Topic=\"a\" QoS=\"0\" Mnemonic=\"m\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
-         "row 1 of MQTT_Publish has no attribute Retained", 0},
+         "Row 1 of MQTT_Publish in the file MQTT_Set_Topic.xml has no attribute Retained", 0},
         {"<MQTT_Set_Topic><MQTT_Publish>" + okRow
              + "<row Topic=\"a\" Retained=\"N\" Mnemonic=\"m\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
-         "row 2 of MQTT_Publish has no attribute QoS", 1},
+         "Row 2 of MQTT_Publish in the file MQTT_Set_Topic.xml has no attribute QoS", 1},
         {"<MQTT_Set_Topic><MQTT_Publish>" + okRow
              + "<row Topic=\"a\" Retained=\"N\" QoS=\"0\"/></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
-         "row 2 of MQTT_Publish has no attribute Mnemonic", 1},
+         "Row 2 of MQTT_Publish in the file MQTT_Set_Topic.xml has no attribute Mnemonic", 1},
         {"<MQTT_Set_Topic><MQTT_Publish>" + okRow
              + "</MQTT_Publish><MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\"/></MQTT_Subscribe></MQTT_Set_Topic>",
-         "row 1 of MQTT_Subscribe has no attribute Mnemonic", 1},
+         "Row 1 of MQTT_Subscribe in the file MQTT_Set_Topic.xml has no attribute Mnemonic", 1},
         // A comment where a row is expected is a row without attributes.
         {"<MQTT_Set_Topic><MQTT_Publish>" + okRow
              + "<!--x--></MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>",
-         "row 2 of MQTT_Publish has no attribute Topic", 1},
+         "Row 2 of MQTT_Publish in the file MQTT_Set_Topic.xml has no attribute Topic", 1},
     };
     for (const auto& c : cases) {
         TopicTables t;
