@@ -75,7 +75,8 @@ LangPageView LanguagePage::Update_Lang_Page(int p, const MessageTable& messages,
     v.Btn_Prev_Visible = p != 1;
     v.Btn_Next_Visible = p != pages;
     const int first = kSlots * (p - 1);
-    const int n = std::clamp(int(SL_Languages.size()) - first, 0, kSlots);
+    // A page number below 1 (never produced by paging) shows no slot.
+    const int n = first < 0 ? 0 : std::clamp(int(SL_Languages.size()) - first, 0, kSlots);
     for (int k = 0; k < n; ++k) {
         LangSlotView& slot = v.slots[size_t(k)];
         slot.visible = true;

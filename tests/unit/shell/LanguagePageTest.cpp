@@ -84,6 +84,11 @@ TEST_F(LanguagePageTest, SevenFilesMakeTwoPages)
     page.Btn_NextClick(false); // no page 0
     EXPECT_EQ(page.Show_Page, 1);
     EXPECT_EQ(page.Slot_Language(6), "F");
+
+    // Pages outside the list show no slot.
+    for (int p : {0, -1, 3})
+        for (const auto& s : show(p).slots)
+            EXPECT_FALSE(s.visible) << p;
 }
 
 TEST_F(LanguagePageTest, NoFilesShowPageOneOfZeroAndNoSlot)
