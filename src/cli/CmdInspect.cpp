@@ -418,7 +418,7 @@ int run(Context& ctx)
         throw Error("The folder " + dir.string() + " does not exist");
     InspectReport report = Inspect_Bank_Files(dir);
     if (json)
-        ctx.out << toJson(report).dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
+        ctx.out << toJson(report).dump(-1, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     else
         printText(ctx.out, report);
     return report.Ok() ? 0 : 1;

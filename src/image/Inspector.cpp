@@ -443,19 +443,26 @@ InspectReport Inspect_Banks(std::optional<std::string_view> bank1,
 {
     InspectReport rep;
     std::optional<std::string_view> banks[3] = {bank1, bank2, bank3};
-    for (int i = 0; i < 3; ++i) {
-        rep.Present[size_t(i)] = banks[i].has_value();
-        rep.Size[size_t(i)] = banks[i] ? banks[i]->size() : 0;
-        if (!banks[i])
-            rep.Problems.push_back("bank" + std::to_string(i + 1) + ".bin is missing");
-        else if (banks[i]->size() > kBankCapacity)
-            rep.Problems.push_back("bank" + std::to_string(i + 1) + ".bin holds " + std::to_string(banks[i]->size())
+    // Problems are reported bank by bank, in bank order.
+    auto usable = [&](int n) {
+        const auto& b = banks[n - 1];
+        rep.Present[size_t(n - 1)] = b.has_value();
+        rep.Size[size_t(n - 1)] = b ? b->size() : 0;
+        if (!b) {
+            rep.Problems.push_back("bank" + std::to_string(n) + ".bin is missing");
+            return false;
+        }
+        if (b->size() > kBankCapacity) {
+            rep.Problems.push_back("bank" + std::to_string(n) + ".bin holds " + std::to_string(b->size())
                                    + " bytes, more than the " + std::to_string(kBankCapacity)
                                    + " bytes of a bank");
-    }
-    if (bank1)
+            return false;
+        }
+        return true;
+    };
+    if (usable(1))
         inspectGeneral(*bank1, rep);
-    if (bank2 && bank2->size() <= kBankCapacity) {
+    if (usable(2)) {
         size_t before = rep.Problems.size();
         rep.Decoded[1] = inspectEnOcean(*bank2, rep);
         if (rep.Decoded[1] && rep.Problems.size() == before) {
@@ -467,7 +474,7 @@ InspectReport Inspect_Banks(std::optional<std::string_view> bank1,
                           rep.Problems);
         }
     }
-    if (bank3 && bank3->size() <= kBankCapacity) {
+    if (usable(3)) {
         size_t before = rep.Problems.size();
         rep.Decoded[2] = inspectMqtt(*bank3, rep);
         if (rep.Decoded[2] && rep.Problems.size() == before) {
