@@ -53,9 +53,16 @@ struct EnOceanTreeView {
     std::vector<EepNode> Eeps;
 };
 
-// The detail grid: 2 columns, 9 rows; rows 0 and 4 are headings.
+// The detail grid: 2 columns, 9 rows; rows 0 and 4 are headings spanning
+// both columns, the other rows a label (column 0) and a value (column 1).
 constexpr int kGridRows = 9;
 using GridValues = std::array<std::string, kGridRows>;
+constexpr std::array<int, 2> kGridColumnWidths = {80, 300};
+struct GridColour {
+    int red, green, blue;
+};
+constexpr GridColour kGridHeadingColour = {166, 202, 240};
+constexpr GridColour kGridLabelColour = {192, 220, 192};
 
 class EnOceanAccessEditor {
 public:
