@@ -53,6 +53,7 @@ bool EnOceanAccessEditor::Load_Configuration()
 
 void EnOceanAccessEditor::Cancel_Devices_List()
 {
+    Variable_Form.Device = nullptr;
     enocean::Cancel_Devices_List(DevList);
 }
 
@@ -136,6 +137,8 @@ void EnOceanAccessEditor::Remove_EnOcean_Device()
         return;
     if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(1222)) != Answer::Yes)
         return;
+    if (Variable_Form.Device == DevList[size_t(Selected_Device)].get())
+        Variable_Form.Device = nullptr;
     DevList.erase(DevList.begin() + Selected_Device);
     Show_EnOcean_Device_List();
 }
