@@ -42,7 +42,7 @@ inline TCase& Add_Case(TType& type, const CaseSpec& spec)
     return *type.List_Case.back();
 }
 
-template <typename Parent, typename Child>
+template <typename Child>
 Child& Add_Numbered(std::vector<std::unique_ptr<Child>>& list, std::vector<std::string>& sl, int32_t number,
                     const std::string& title)
 {
@@ -56,15 +56,15 @@ Child& Add_Numbered(std::vector<std::unique_ptr<Child>>& list, std::vector<std::
 
 inline TRorg& Add_Rorg(TCatalog_EnOcean& cat, int32_t n, const std::string& t)
 {
-    return Add_Numbered<TCatalog_EnOcean, TRorg>(cat.List_Rorg, cat.Rorg_SL, n, t);
+    return Add_Numbered<TRorg>(cat.List_Rorg, cat.Rorg_SL, n, t);
 }
 inline TFunc& Add_Func(TRorg& r, int32_t n, const std::string& t)
 {
-    return Add_Numbered<TRorg, TFunc>(r.List_Func, r.Func_SL, n, t);
+    return Add_Numbered<TFunc>(r.List_Func, r.Func_SL, n, t);
 }
 inline TType& Add_Type(TFunc& f, int32_t n, const std::string& t)
 {
-    return Add_Numbered<TFunc, TType>(f.List_Type, f.Type_SL, n, t);
+    return Add_Numbered<TType>(f.List_Type, f.Type_SL, n, t);
 }
 
 // Positions: RORG 0 = 0xF6, 1 = 0xD5, 2 = 0xA5, 3 = 0xD2 (FUNCs 0x00 to 0x09,
