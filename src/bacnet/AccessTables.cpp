@@ -5,7 +5,13 @@
 #include "base/Xml.h"
 #include "shell/TableHelpers.h"
 
+#include "base/RawXml.h"
+
 #include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace fabrello::bacnet {
 namespace {
@@ -46,20 +52,33 @@ void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid,
     pugi::xml_node section = root.child(name);
     if (!section)
         throw Error("The file " + source + " has no section " + name);
+    pugi::xml_attribute found[col::Count];
     int r = 1;
     for (pugi::xml_node row : section.children()) {
         if (r >= grid.rows())
             break;
+        // One pass over the row's attributes (the first of a name counts); files
+        // written by the program hold them in column order, tried first.
+        std::fill(std::begin(found), std::end(found), pugi::xml_attribute());
+        int hint = col::Data_Type;
+        for (pugi::xml_attribute a : row.attributes()) {
+            for (int k = 0; k < col::Count - 1; ++k) {
+                const int c = col::Data_Type + (hint - col::Data_Type + k) % (col::Count - 1);
+                if (std::strcmp(kAttrs[c], a.name()) == 0) {
+                    if (!found[c])
+                        found[c] = a;
+                    hint = c + 1 < col::Count ? c + 1 : int(col::Data_Type);
+                    break;
+                }
+            }
+        }
         // A faulty row is refused whole, so the table holds only complete rows.
         for (int c = col::Data_Type; c < col::Count; ++c)
-            if (c != col::Swap && !row.attribute(kAttrs[c]))
+            if (c != col::Swap && !found[c])
                 throw Error("Row " + std::to_string(r) + " of " + std::string(name)
-                            + " in the file " + source
-                            + " has no attribute " + kAttrs[c]);
-        for (int c = col::Data_Type; c < col::Count; ++c) {
-            pugi::xml_attribute a = row.attribute(kAttrs[c]);
-            grid.setCell(r, c, a ? a.value() : "N");
-        }
+                            + " in the file " + source + " has no attribute " + kAttrs[c]);
+        for (int c = col::Data_Type; c < col::Count; ++c)
+            grid.setCell(r, c, found[c] ? found[c].value() : "N");
         ++r;
     }
 }
@@ -72,14 +91,25 @@ void loadDocument(const pugi::xml_document& doc, AccessTables& tables, const std
     loadSection(root, "BACnet_in_Write", tables.write, source);
 }
 
-void saveSection(pugi::xml_node section, const TextGrid& grid)
+void saveSection(std::string& out, const char* name, const TextGrid& grid)
 {
     const int used = Used_Access_Rows(grid);
-    for (int r = 1; r <= used; ++r) {
-        pugi::xml_node row = section.append_child("row");
-        for (int c = col::Data_Type; c < col::Count; ++c)
-            row.append_attribute(kAttrs[c]).set_value(grid.cell(r, c).c_str());
+    out += '<';
+    out += name;
+    if (used == 0) {
+        out += "/>";
+        return;
     }
+    out += '>';
+    for (int r = 1; r <= used; ++r) {
+        out += "<row";
+        for (int c = col::Data_Type; c < col::Count; ++c)
+            Append_Xml_Attribute(out, kAttrs[c], grid.cell(r, c));
+        out += "/>";
+    }
+    out += "</";
+    out += name;
+    out += '>';
 }
 
 } // namespace
@@ -162,12 +192,13 @@ void Load_Access_Xml(std::string_view xml, AccessTables& tables)
 
 std::string Access_File_Xml(const AccessTables& tables)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("BACnet_to_Modbus");
-    saveSection(root.append_child("BACnet_in_Read"), tables.read);
-    saveSection(root.append_child("BACnet_in_Write"), tables.write);
-    doc.append_child(pugi::node_comment).set_value("SW_VERSION = 1.000");
-    return Xml_To_String(doc);
+    std::string out;
+    out.reserve(size_t(Used_Access_Rows(tables.read) + Used_Access_Rows(tables.write)) * 128 + 128);
+    out += "<BACnet_to_Modbus>";
+    saveSection(out, "BACnet_in_Read", tables.read);
+    saveSection(out, "BACnet_in_Write", tables.write);
+    out += "</BACnet_to_Modbus><!--SW_VERSION = 1.000-->";
+    return out;
 }
 
 void Save_Access_File(const std::filesystem::path& file, const AccessTables& tables)

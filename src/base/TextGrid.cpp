@@ -19,10 +19,10 @@ const std::string& TextGrid::cell(int r, int c) const
     return m_cells[size_t(r) * size_t(m_cols) + size_t(c)];
 }
 
-void TextGrid::setCell(int r, int c, std::string text)
+void TextGrid::setCell(int r, int c, std::string_view text)
 {
     assert(r >= 0 && r < m_rows && c >= 0 && c < m_cols);
-    m_cells[size_t(r) * size_t(m_cols) + size_t(c)] = std::move(text);
+    m_cells[size_t(r) * size_t(m_cols) + size_t(c)].assign(text);
 }
 
 ColumnKind TextGrid::columnKind(int c) const

@@ -4,6 +4,7 @@
 // state as text ("Y" / "N"). Columns keep their numbers whether shown or hidden,
 // and each column has the kind of editor the view offers for it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fabrello {
@@ -28,11 +29,12 @@ public:
 
     // Cell access; indices are not checked beyond a debug assertion.
     const std::string& cell(int r, int c) const;
-    void setCell(int r, int c, std::string text);
+    // Assigns in place, so a cell refilled on every load reuses its storage.
+    void setCell(int r, int c, std::string_view text);
 
     // The header text of a column (the text of row 0).
     const std::string& header(int c) const { return cell(0, c); }
-    void setHeader(int c, std::string text) { setCell(0, c, std::move(text)); }
+    void setHeader(int c, std::string_view text) { setCell(0, c, text); }
 
     ColumnKind columnKind(int c) const;
     void setColumnKind(int c, ColumnKind kind);

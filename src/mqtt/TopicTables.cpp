@@ -4,7 +4,12 @@
 #include "base/Xml.h"
 #include "shell/TableHelpers.h"
 
+#include "base/RawXml.h"
+
 #include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
 
 namespace fabrello::mqtt {
 namespace {
@@ -103,6 +108,30 @@ void setLists(TextGrid& grid, int qos, int type, int tmpl)
     grid.setColumnValues(tmpl, {kValueKeyword});
 }
 
+// The attributes of 'row' per column of 'spec' (the first of a name counts), in
+// one pass over the row: files written by the program hold them in file order,
+// so the expected next name is tried first.
+const pugi::xml_attribute* attributesOf(const pugi::xml_node& row,
+                                        const std::vector<ColumnSpec>& spec,
+                                        std::vector<pugi::xml_attribute>& found)
+{
+    std::fill(found.begin(), found.end(), pugi::xml_attribute());
+    size_t hint = 0;
+    for (pugi::xml_attribute a : row.attributes()) {
+        const char* name = a.name();
+        for (size_t k = 0; k < spec.size(); ++k) {
+            const size_t i = (hint + k) % spec.size();
+            if (spec[i].attr && std::strcmp(spec[i].attr, name) == 0) {
+                if (!found[i])
+                    found[i] = a;
+                hint = i + 1;
+                break;
+            }
+        }
+    }
+    return found.data();
+}
+
 // Reads the rows of one section; at most the table's 1024 rows are taken.
 void loadSection(const pugi::xml_node& root, const char* name, bool publish, TextGrid& grid,
                  const std::string& source)
@@ -111,27 +140,26 @@ void loadSection(const pugi::xml_node& root, const char* name, bool publish, Tex
     if (!section)
         throw Error("The file " + source + " has no section " + name);
     const auto& spec = specOf(publish);
+    std::vector<pugi::xml_attribute> attrs(spec.size());
     int r = 1;
     for (pugi::xml_node row : section.children()) {
         if (r > kTopicRows)
             break;
         // A faulty row is refused whole, so the table holds only complete rows.
-        for (const auto& s : spec)
-            if (s.load == Load::Required && !row.attribute(s.attr))
+        const pugi::xml_attribute* found = attributesOf(row, spec, attrs);
+        for (size_t i = 0; i < spec.size(); ++i)
+            if (spec[i].load == Load::Required && !found[i])
                 throw Error("Row " + std::to_string(r) + " of " + std::string(name)
-                            + " in the file " + source
-                            + " has no attribute " + s.attr);
-        for (const auto& s : spec) {
-            pugi::xml_attribute a = s.attr ? row.attribute(s.attr) : pugi::xml_attribute();
+                            + " in the file " + source + " has no attribute " + spec[i].attr);
+        for (size_t i = 0; i < spec.size(); ++i) {
+            const ColumnSpec& s = spec[i];
             switch (s.load) {
             case Load::Required:
-                grid.setCell(r, s.col, a.value());
-                break;
             case Load::Optional:
-                grid.setCell(r, s.col, a ? a.value() : "");
+                grid.setCell(r, s.col, found[i] ? found[i].value() : "");
                 break;
             case Load::DefaultN:
-                grid.setCell(r, s.col, a ? a.value() : "N");
+                grid.setCell(r, s.col, found[i] ? found[i].value() : "N");
                 break;
             case Load::Empty:
                 grid.setCell(r, s.col, "");
@@ -175,15 +203,37 @@ const char* attrOf(bool publish, int col)
     return nullptr;
 }
 
-void saveSection(pugi::xml_node section, bool publish, const TextGrid& grid)
+void saveSection(std::string& out, const char* name, bool publish, const TextGrid& grid)
 {
     const int used = Used_Topic_Rows(grid);
-    const auto& order = fileOrder(publish);
-    for (int r = 1; r <= used; ++r) {
-        pugi::xml_node row = section.append_child("row");
-        for (int c : order)
-            row.append_attribute(attrOf(publish, c)).set_value(grid.cell(r, c).c_str());
+    if (used == 0) {
+        out += '<';
+        out += name;
+        out += "/>";
+        return;
     }
+    out += '<';
+    out += name;
+    out += '>';
+    // Column and attribute name of each attribute, in file order.
+    static const auto columns = [](bool pub) {
+        std::vector<std::pair<int, const char*>> v;
+        for (int c : fileOrder(pub))
+            v.emplace_back(c, attrOf(pub, c));
+        return v;
+    };
+    static const std::vector<std::pair<int, const char*>> pubColumns = columns(true);
+    static const std::vector<std::pair<int, const char*>> subColumns = columns(false);
+    const auto& order = publish ? pubColumns : subColumns;
+    for (int r = 1; r <= used; ++r) {
+        out += "<row";
+        for (const auto& [c, attr] : order)
+            Append_Xml_Attribute(out, attr, grid.cell(r, c));
+        out += "/>";
+    }
+    out += "</";
+    out += name;
+    out += '>';
 }
 
 } // namespace
@@ -253,12 +303,13 @@ void Load_Topic_Xml(std::string_view xml, TopicTables& tables)
 
 std::string Topic_File_Xml(const TopicTables& tables)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("MQTT_Set_Topic");
-    saveSection(root.append_child("MQTT_Publish"), true, tables.pub);
-    saveSection(root.append_child("MQTT_Subscribe"), false, tables.sub);
-    doc.append_child(pugi::node_comment).set_value("SW_VERSION = 1.001");
-    return Xml_To_String(doc);
+    std::string out;
+    out.reserve(size_t(Used_Topic_Rows(tables.pub) + Used_Topic_Rows(tables.sub)) * 256 + 128);
+    out += "<MQTT_Set_Topic>";
+    saveSection(out, "MQTT_Publish", true, tables.pub);
+    saveSection(out, "MQTT_Subscribe", false, tables.sub);
+    out += "</MQTT_Set_Topic><!--SW_VERSION = 1.001-->";
+    return out;
 }
 
 void Save_Topic_File(const std::filesystem::path& file, const TopicTables& tables)

@@ -1,0 +1,19 @@
+#pragma once
+// Direct writing of the program's flat table files (a root, sections, rows of
+// attributes), byte for byte as Xml_To_String writes the same document, without
+// building a DOM first: saving a full table then costs about as much as writing
+// the bytes.
+#include <string>
+#include <string_view>
+
+namespace fabrello {
+
+// Appends 'value' escaped as the DOM writer escapes an attribute value in double
+// quotes: "&", "<" and '"' as entities, characters below 32 as "&#NN;" (two
+// digits); everything else, ">" and "'" included, as it is.
+void Append_Xml_Attribute_Value(std::string& out, std::string_view value);
+
+// Appends ' name="value"' with the value escaped as above.
+void Append_Xml_Attribute(std::string& out, std::string_view name, std::string_view value);
+
+} // namespace fabrello
