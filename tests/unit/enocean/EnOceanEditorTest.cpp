@@ -29,7 +29,7 @@ shell::MessageTable Loaded_Messages()
     return m;
 }
 
-struct VarSpec {
+struct VarDef {
     int32_t kase;
     std::string data;
     int32_t position = 0;
@@ -53,7 +53,7 @@ protected:
         return *editor.DevList.back();
     }
 
-    static TRorFunTyp& Add_Eep(TEepList& list, int32_t r, int32_t f, int32_t t, std::vector<VarSpec> vars = {})
+    static TRorFunTyp& Add_Eep(TEepList& list, int32_t r, int32_t f, int32_t t, std::vector<VarDef> vars = {})
     {
         auto e = std::make_unique<TRorFunTyp>();
         e->FRorgNum = r;
@@ -449,7 +449,7 @@ TEST_F(EnOceanEditorTest, ModifyingAnEepWithVariablesAsksFirstAndCancelKeepsThem
         SCOPED_TRACE(c.name);
         editor.Cancel_Devices_List();
         TDevice_EnOcean& d = Add_Device("1");
-        std::vector<VarSpec> vars;
+        std::vector<VarDef> vars;
         if (c.withVars)
             vars = {{0, "R1"}, {1, "NU"}};
         Add_Eep(d.UnidirectionalList, 0xF6, 2, 1, vars);

@@ -15,21 +15,21 @@
 
 namespace fabrello::enocean::test {
 
-struct FieldSpec {
+struct FieldDef {
     std::string data;
     int32_t offs;
     int32_t size;
 };
-struct CaseSpec {
+struct CaseDef {
     std::string title;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldDef> fields;
 };
 
-inline TCase& Add_Case(TType& type, const CaseSpec& spec)
+inline TCase& Add_Case(TType& type, const CaseDef& def)
 {
     auto c = std::make_unique<TCase>();
-    c->FTitle = spec.title;
-    for (const auto& f : spec.fields) {
+    c->FTitle = def.title;
+    for (const auto& f : def.fields) {
         auto d = std::make_unique<TDataField>();
         d->FData = f.data;
         d->FBitOffs = f.offs;
@@ -37,7 +37,7 @@ inline TCase& Add_Case(TType& type, const CaseSpec& spec)
         c->DataField_SL.push_back(f.data + " : " + std::to_string(f.offs) + ", " + std::to_string(f.size));
         c->List_DataField.push_back(std::move(d));
     }
-    type.Case_SL.push_back(std::to_string(type.List_Case.size() + 1) + " -> " + spec.title);
+    type.Case_SL.push_back(std::to_string(type.List_Case.size() + 1) + " -> " + def.title);
     type.List_Case.push_back(std::move(c));
     return *type.List_Case.back();
 }
