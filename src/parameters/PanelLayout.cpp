@@ -55,12 +55,11 @@ std::vector<SV> octets(SV prefix)
     return out;
 }
 
-std::vector<PanelDef> buildPanels()
-{
-    constexpr auto A = RowShown::Always;
-    constexpr auto N = RowShown::Never;
-    std::vector<PanelDef> p;
+constexpr auto A = RowShown::Always;
+constexpr auto N = RowShown::Never;
 
+void addMqttAndEthernetPanels(std::vector<PanelDef>& p)
+{
     p.push_back({"CP_MQTT", "4. MQTT ", {
         row("L_MQTT_Server", RowKind::Edit, {"E_MQTT_Server"}, A, "Server URL", 439, 440),
         row("L_MQTT_Server_Port", RowKind::Edit, {"E_MQTT_Server_Port"}, A, "Server Port", 441, 442),
@@ -93,7 +92,10 @@ std::vector<PanelDef> buildPanels()
         row("L_Ethernet_TCP_Port", RowKind::Edit, {"E_Ethernet_TCP_Port"}, N, "TCP Port", 488, 489),
         row("L_Ethernet_UDP_Port", RowKind::Edit, {"E_Ethernet_UDP_Port"}, N, "UDP Port", 490, 491),
     }});
+}
 
+void addTlsAndNtpPanels(std::vector<PanelDef>& p)
+{
     p.push_back({"CP_TLS", "7. TLS (Transport Layer Security)", {
         row("CB_TLS_Enable", RowKind::CheckBox, {}, A, "Enable TLS", 493, 494),
         row("CB_TLS_En_Server_Auth", RowKind::CheckBox, {}, RowShown::TLS_Enabled,
@@ -116,7 +118,11 @@ std::vector<PanelDef> buildPanels()
             511),
     }});
 
-    // Panels of the other family members: rows and design values only.
+}
+
+// Panels of the other family members: rows and design values only.
+void addModbusAndBacnetPanels(std::vector<PanelDef>& p)
+{
     p.push_back({"CP_Modbus_TCP_Slave", "Modbus TCP Slave", {
         row("L_MBTCP_IP", RowKind::Octets, octets("E_MBTCP_IP"), A, "IP Address"),
         row("L_MBTCP_SM", RowKind::Octets, octets("E_MBTCP_SM"), A, "SubNet Mask"),
@@ -152,7 +158,10 @@ std::vector<PanelDef> buildPanels()
         row("L_BACnet_NetWork", RowKind::Edit, {"E_BACnet_NetWork"}, MSTP, "NetWork"),
         row("CB_BACnet_Desc_32", RowKind::CheckBox, {}, A, "BACnet description up to 32 chars"),
     }});
+}
 
+void addProfibusAndProfinetPanels(std::vector<PanelDef>& p)
+{
     p.push_back({"CP_PROFIBUS", "PROFIBUS", {
         row("L_PB_ID_Device", RowKind::Edit, {"E_PB_ID_Device"}, A, "ID Device"),
         disabled(withItems(row("L_PB_Baudrate", RowKind::List, {"CB_PB_Baudrate"}, A, "Baudrate"),
@@ -180,6 +189,15 @@ std::vector<PanelDef> buildPanels()
                   "1438"),
         row("CB_PN_Diagnostic", RowKind::CheckEdit, {"E_PN_Diagnostic_Address"}, A, "Diagnostic"),
     }});
+}
+
+std::vector<PanelDef> buildPanels()
+{
+    std::vector<PanelDef> p;
+    addMqttAndEthernetPanels(p);
+    addTlsAndNtpPanels(p);
+    addModbusAndBacnetPanels(p);
+    addProfibusAndProfinetPanels(p);
 
     // Interfaces no variant of this build shows: their controls only exist.
     for (auto [name, title] : std::initializer_list<std::pair<SV, SV>>{
