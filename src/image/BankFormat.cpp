@@ -14,55 +14,16 @@ void Throw_Bank_Overflow(int bank, const char* content, uint64_t needed)
                 + std::to_string(kBankCapacity) + " bytes. Nothing was written.");
 }
 
-void BankWriter::need(size_t n) const
+void BankWriter::overflow()
 {
-    if (n > m_capacity - m_pos)
-        throw Error("Internal error: the device image would be written past the end of its bank");
+    throw Error("Internal error: the device image would be written past the end of its bank");
 }
 
-void BankWriter::U8(uint32_t v)
+void BankWriter::inconsistent(uint64_t offset, const char* what) const
 {
-    need(1);
-    m_data[m_pos++] = uint8_t(v);
-}
-
-void BankWriter::U16(uint32_t v)
-{
-    need(2);
-    m_data[m_pos++] = uint8_t(v);
-    m_data[m_pos++] = uint8_t(v >> 8);
-}
-
-void BankWriter::U32(uint32_t v)
-{
-    need(4);
-    for (int i = 0; i < 4; ++i)
-        m_data[m_pos++] = uint8_t(v >> (8 * i));
-}
-
-void BankWriter::Bytes(const uint8_t* p, size_t n)
-{
-    need(n);
-    std::memcpy(m_data + m_pos, p, n);
-    m_pos += n;
-}
-
-void BankWriter::Text(std::string_view text)
-{
-    if (text.empty())
-        return;
-    need(text.size() + 1);
-    std::memcpy(m_data + m_pos, text.data(), text.size());
-    m_pos += text.size();
-    m_data[m_pos++] = 0;
-}
-
-void BankWriter::Expect(uint64_t offset, const char* what) const
-{
-    if (offset != m_pos)
-        throw Error(std::string("Internal error: the device image is inconsistent (") + what
-                    + " laid out at offset " + std::to_string(offset) + " but written at offset "
-                    + std::to_string(m_pos) + ")");
+    throw Error(std::string("Internal error: the device image is inconsistent (") + what
+                + " laid out at offset " + std::to_string(offset) + " but written at offset "
+                + std::to_string(m_pos) + ")");
 }
 
 uint8_t BankReader::U8(size_t offset) const

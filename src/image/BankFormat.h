@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,19 +42,58 @@ class BankWriter {
 public:
     BankWriter(uint8_t* data, size_t capacity) : m_data(data), m_capacity(capacity) {}
 
-    void U8(uint32_t v);
-    void U16(uint32_t v);
-    void U32(uint32_t v);
-    void Bytes(const uint8_t* p, size_t n);
+    void U8(uint32_t v)
+    {
+        need(1);
+        m_data[m_pos++] = uint8_t(v);
+    }
+    void U16(uint32_t v)
+    {
+        need(2);
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::memcpy(m_data + m_pos, b, 2);
+        m_pos += 2;
+    }
+    void U32(uint32_t v)
+    {
+        need(4);
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::memcpy(m_data + m_pos, b, 4);
+        m_pos += 4;
+    }
+    void Bytes(const uint8_t* p, size_t n)
+    {
+        need(n);
+        std::memcpy(m_data + m_pos, p, n);
+        m_pos += n;
+    }
     // A non-empty text as UTF-8 followed by one 0 byte; an empty text writes nothing.
-    void Text(std::string_view text);
+    void Text(std::string_view text)
+    {
+        if (text.empty())
+            return;
+        need(text.size() + 1);
+        std::memcpy(m_data + m_pos, text.data(), text.size());
+        m_pos += text.size();
+        m_data[m_pos++] = 0;
+    }
     // Throws when the next byte would not land at 'offset'.
-    void Expect(uint64_t offset, const char* what) const;
+    void Expect(uint64_t offset, const char* what) const
+    {
+        if (offset != m_pos)
+            inconsistent(offset, what);
+    }
 
     size_t Offset() const { return m_pos; }
 
 private:
-    void need(size_t n) const;
+    void need(size_t n) const
+    {
+        if (n > m_capacity - m_pos)
+            overflow();
+    }
+    [[noreturn]] static void overflow();
+    [[noreturn]] void inconsistent(uint64_t offset, const char* what) const;
     uint8_t* m_data;
     size_t m_capacity;
     size_t m_pos = 0;

@@ -9,32 +9,67 @@
 namespace fabrello::image {
 namespace {
 
-// Where a required attribute is read, for the error text.
-std::string describe(const pugi::xml_node& node, const char* what, size_t index)
-{
-    return std::string(what) + " " + std::to_string(index + 1) + " (element " + node.name() + ")";
-}
+// Where in the file a record is read, spelled out only when an error needs it.
+struct Where {
+    size_t device = 0, eep = 0, variable = 0; // 1-based; 0 = not inside one
+    std::string str() const
+    {
+        std::string s = "device " + std::to_string(device);
+        if (eep)
+            s += ", EEP " + std::to_string(eep);
+        if (variable)
+            s += ", variable " + std::to_string(variable);
+        return s;
+    }
+};
 
-// A required integer attribute: the integer text rules with 64-bit range; the
-// low 32 bits are kept. Missing or non-numeric aborts the build.
-uint32_t requiredInt(const pugi::xml_node& node, const char* attribute, const std::string& where)
-{
-    pugi::xml_attribute a = node.attribute(attribute);
-    if (!a)
-        throw Error("EnOcean.xml: " + where + " has no attribute " + attribute);
-    auto v = Try_Int64_From_Text(a.value());
-    if (!v)
-        throw Error("EnOcean.xml: the attribute " + std::string(attribute) + " of " + where + " is \""
-                    + a.value() + "\", which is not a number");
-    return uint32_t(uint64_t(*v));
-}
+// Attributes are looked up in the order the file's writer puts them, so each
+// lookup starts where the previous one ended.
+class Attributes {
+public:
+    Attributes(const pugi::xml_node& node, const Where& where)
+        : m_node(node), m_hint(node.first_attribute()), m_where(where)
+    {
+    }
 
-std::string requiredText(const pugi::xml_node& node, const char* attribute, const std::string& where)
+    pugi::xml_attribute Optional(const char* name) { return m_node.attribute(name, m_hint); }
+
+    std::string Text(const char* name) { return Required(name).value(); }
+
+    // A required integer: the integer text rules with 64-bit range, the low
+    // 32 bits kept. Missing or non-numeric aborts the build.
+    uint32_t Int(const char* name) { return Int(Required(name), name); }
+
+    pugi::xml_attribute Required(const char* name)
+    {
+        pugi::xml_attribute a = Optional(name);
+        if (!a)
+            throw Error("EnOcean.xml: " + m_where.str() + " has no attribute " + name);
+        return a;
+    }
+
+    uint32_t Int(const pugi::xml_attribute& a, const char* name) const
+    {
+        auto v = Try_Int64_From_Text(a.value());
+        if (!v)
+            throw Error("EnOcean.xml: the attribute " + std::string(name) + " of " + m_where.str() + " is \""
+                        + a.value() + "\", which is not a number");
+        return uint32_t(uint64_t(*v));
+    }
+
+private:
+    pugi::xml_node m_node;
+    pugi::xml_attribute m_hint;
+    const Where& m_where;
+};
+
+// The number of element children: tables are sized once, not grown.
+size_t elementCount(const pugi::xml_node& parent)
 {
-    pugi::xml_attribute a = node.attribute(attribute);
-    if (!a)
-        throw Error("EnOcean.xml: " + where + " has no attribute " + attribute);
-    return a.value();
+    size_t n = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        n += c.type() == pugi::node_element;
+    return n;
 }
 
 uint8_t dataEncryptionCode(uint32_t dataCript)
@@ -47,23 +82,39 @@ uint8_t dataEncryptionCode(uint32_t dataCript)
 }
 
 void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const pugi::xml_node& list,
-                   const std::string& eepWhere, const enocean::TCatalog_EnOcean& catalog)
+                   Where& where, const enocean::TCatalog_EnOcean& catalog)
 {
-    size_t index = 0;
+    where.variable = 0;
+    // The variables of one EEP mostly share their case: ask the catalogue once per case number.
+    int32_t lastCaseNum = 0;
+    const enocean::TCase* lastCase = nullptr;
+    bool haveLast = false;
+    size_t remaining = elementCount(list);
     for (pugi::xml_node var = list.first_child(); var; var = var.next_sibling()) {
         if (var.type() != pugi::node_element)
             continue;
-        std::string where = eepWhere + ", " + describe(var, "variable", index++);
-        int32_t caseNum = int32_t(requiredInt(var, "CaseInd", where));
-        const enocean::TCase* c =
-            catalog.Get_CaseObj(int32_t(eep.Rorg), int32_t(func), int32_t(type), caseNum);
+        ++where.variable;
+        --remaining;
+        Attributes at(var, where);
+        int32_t caseNum = int32_t(at.Int("CaseInd"));
+        if (!haveLast || caseNum != lastCaseNum) {
+            lastCase = catalog.Get_CaseObj(int32_t(eep.Rorg), int32_t(func), int32_t(type), caseNum);
+            lastCaseNum = caseNum;
+            haveLast = true;
+        }
+        const enocean::TCase* c = lastCase;
         if (!c)
             continue; // a case the catalogue does not know cannot be recognised by the device
+        // File order: BitOffs, BitSize, Position, BitStart.
+        pugi::xml_attribute bitOffs = at.Required("BitOffs");
+        pugi::xml_attribute bitSize = at.Required("BitSize");
+        pugi::xml_attribute position = at.Required("Position");
+        pugi::xml_attribute bitStart = at.Required("BitStart");
         TEnOcean_Var_Info v;
-        v.BitSize = requiredInt(var, "BitSize", where);
-        v.BitOffset = requiredInt(var, "BitOffs", where);
-        v.Position = requiredInt(var, "Position", where);
-        v.Size = requiredInt(var, "BitStart", where);
+        v.BitSize = at.Int(bitSize, "BitSize");
+        v.BitOffset = at.Int(bitOffs, "BitOffs");
+        v.Position = at.Int(position, "Position");
+        v.Size = at.Int(bitStart, "BitStart");
         // Variables of catalogue cases with the same identification share one
         // case record: the device can tell telegrams apart only by those values.
         TEnOcean_Case_Info* target = nullptr;
@@ -79,6 +130,7 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
             nc.InCaseIdSize = uint32_t(c->FCaseIdSize);
             nc.InCaseIdOffset = uint32_t(c->FCaseIdOffset);
             nc.InCase = uint32_t(c->FCaseId);
+            nc.InVarTable.reserve(remaining + 1);
             eep.CaseTable.push_back(std::move(nc));
             eep.CaseNum++;
             target = &eep.CaseTable.back();
@@ -86,46 +138,51 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
         target->InVarTable.push_back(v);
         target->InVarNum++;
     }
+    where.variable = 0;
 }
 
-void readDevice(TEnOcean_ID_Info& dev, const pugi::xml_node& node, const std::string& where,
+void readDevice(TEnOcean_ID_Info& dev, const pugi::xml_node& node, Where& where,
                 const enocean::TCatalog_EnOcean& catalog)
 {
-    dev.Id = requiredInt(node, "Id", where);
-    dev.SecurityOption = requiredInt(node, "Secure_Type", where);
+    Attributes at(node, where);
+    dev.Id = at.Int("Id");
+    dev.SecurityOption = at.Int("Secure_Type");
     auto& sec = dev.Security_Info;
     int32_t secureType = int32_t(dev.SecurityOption);
     if (secureType == 1) {
-        sec.PreSharedKey = requiredText(node, "Key", where);
+        sec.PreSharedKey = at.Text("Key");
     } else if (secureType >= 2) {
-        sec.PrivateKey = requiredText(node, "Key", where);
-        sec.RollingCode = requiredInt(node, "RollCode", where);
-        sec.RLCAlgorithm = uint8_t(requiredInt(node, "RollCodeAlg", where));
-        sec.RLCTx = uint8_t(requiredInt(node, "RollCodeTx", where));
-        sec.MACAlgorithm = uint8_t(requiredInt(node, "CMACAlg", where));
-        sec.DataEncryption = dataEncryptionCode(requiredInt(node, "DataCript", where));
-        sec.SenderIsPTM = uint8_t(requiredInt(node, "PTM", where));
+        sec.PrivateKey = at.Text("Key");
+        sec.RollingCode = at.Int("RollCode");
+        sec.RLCAlgorithm = uint8_t(at.Int("RollCodeAlg"));
+        sec.RLCTx = uint8_t(at.Int("RollCodeTx"));
+        sec.MACAlgorithm = uint8_t(at.Int("CMACAlg"));
+        sec.DataEncryption = dataEncryptionCode(at.Int("DataCript"));
+        sec.SenderIsPTM = uint8_t(at.Int("PTM"));
     }
     // Only the unidirectional EEPs are compiled; Smart ACK and Remote stay in the file.
     pugi::xml_node uni = node.child("UnidirectionalList");
     if (!uni)
         return;
-    size_t index = 0;
+    where.eep = 0;
+    dev.UniEepTable.reserve(elementCount(uni));
     for (pugi::xml_node e = uni.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
-        std::string eepWhere = where + ", " + describe(e, "EEP", index++);
+        ++where.eep;
+        Attributes eat(e, where);
         TEnOcean_Eep_Info eep;
-        eep.Rorg = requiredInt(e, "RorgNum", eepWhere);
-        uint32_t func = requiredInt(e, "FuncNum", eepWhere);
-        uint32_t type = requiredInt(e, "TypeNum", eepWhere);
+        eep.Rorg = eat.Int("RorgNum");
+        uint32_t func = eat.Int("FuncNum");
+        uint32_t type = eat.Int("TypeNum");
         pugi::xml_node vars = e.child("VariablesList");
         if (!vars)
-            throw Error("EnOcean.xml: " + eepWhere + " has no VariablesList");
-        readVariables(eep, func, type, vars, eepWhere, catalog);
+            throw Error("EnOcean.xml: " + where.str() + " has no VariablesList");
+        readVariables(eep, func, type, vars, where, catalog);
         dev.UniEepTable.push_back(std::move(eep));
         dev.UniEepNum++;
     }
+    where.eep = 0;
 }
 
 void writeVars(BankWriter& w, const std::vector<TEnOcean_Var_Info>& vars)
@@ -172,12 +229,14 @@ void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::pat
     pugi::xml_node list = doc.child("EnOcean").child("DevicesList");
     if (!list)
         return;
-    size_t index = 0;
+    Where where;
+    devices.reserve(elementCount(list));
     for (pugi::xml_node node = list.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element)
             continue;
+        ++where.device;
         TEnOcean_ID_Info dev;
-        readDevice(dev, node, describe(node, "device", index++), catalog);
+        readDevice(dev, node, where, catalog);
         devices.push_back(std::move(dev));
     }
 }

@@ -25,6 +25,8 @@ std::string textValue(const pugi::xml_node& root, const char* name)
 
 std::string withoutLineBreaks(std::string_view text)
 {
+    if (text.find_first_of("\r\n") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (char c : text)
@@ -42,45 +44,70 @@ std::string upper(std::string_view text)
     return out;
 }
 
-bool isYes(const pugi::xml_node& row, const char* attribute)
+// "Y" in either case: the check-box cells hold "Y" or "N".
+bool isYes(const char* v)
 {
-    pugi::xml_attribute a = row.attribute(attribute);
-    return a && upper(a.value()) == "Y";
+    return (v[0] == 'Y' || v[0] == 'y') && v[1] == 0;
 }
 
-std::string rowName(const char* table, size_t index)
+bool isYes(const pugi::xml_attribute& a)
 {
-    return std::string(table) + " row " + std::to_string(index + 1);
+    return a && isYes(a.value());
 }
 
-pugi::xml_attribute requiredAttribute(const pugi::xml_node& row, const char* attribute,
-                                      const std::string& where)
+// The number of element children: the tables are sized once.
+size_t elementCount(const pugi::xml_node& parent)
 {
-    pugi::xml_attribute a = row.attribute(attribute);
-    if (!a)
-        throw Error("MQTT_Set_Topic.xml: " + where + " has no attribute " + attribute);
-    return a;
+    size_t n = 0;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        n += c.type() == pugi::node_element;
+    return n;
 }
 
-uint32_t requiredQoS(const pugi::xml_node& row, const std::string& where)
-{
-    pugi::xml_attribute a = requiredAttribute(row, "QoS", where);
-    auto v = Try_Int_From_Text(a.value());
-    if (!v)
-        throw Error("MQTT_Set_Topic.xml: the QoS of " + where + " is \"" + a.value()
-                    + "\", which is not a number");
-    return uint32_t(*v);
-}
+// A row's attributes, looked up in the order the file's writer puts them so
+// that each lookup starts where the previous one ended.
+class Row {
+public:
+    Row(const pugi::xml_node& node, const char* table, size_t index)
+        : m_node(node), m_hint(node.first_attribute()), m_table(table), m_index(index)
+    {
+    }
 
-int32_t optionalInt(const pugi::xml_node& row, const char* attribute, int32_t defaultValue)
+    pugi::xml_attribute Optional(const char* name) { return m_node.attribute(name, m_hint); }
+
+    pugi::xml_attribute Required(const char* name)
+    {
+        pugi::xml_attribute a = Optional(name);
+        if (!a)
+            throw Error("MQTT_Set_Topic.xml: " + where() + " has no attribute " + name);
+        return a;
+    }
+
+    uint32_t QoS(const pugi::xml_attribute& a) const
+    {
+        auto v = Try_Int_From_Text(a.value());
+        if (!v)
+            throw Error("MQTT_Set_Topic.xml: the QoS of " + where() + " is \"" + a.value()
+                        + "\", which is not a number");
+        return uint32_t(*v);
+    }
+
+private:
+    std::string where() const { return std::string(m_table) + " row " + std::to_string(m_index); }
+
+    pugi::xml_node m_node;
+    pugi::xml_attribute m_hint;
+    const char* m_table;
+    size_t m_index;
+};
+
+int32_t optionalInt(const pugi::xml_attribute& a, int32_t defaultValue)
 {
-    pugi::xml_attribute a = row.attribute(attribute);
     return a ? Int_From_Text(a.value(), defaultValue) : defaultValue;
 }
 
-uint32_t dataType(const pugi::xml_node& row)
+uint32_t dataType(const pugi::xml_attribute& a)
 {
-    pugi::xml_attribute a = row.attribute("DataType");
     return a ? Data_Type_Code(a.value()) : 0;
 }
 
@@ -199,50 +226,71 @@ void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
     if (!sub)
         throw Error("MQTT_Set_Topic.xml has no MQTT_Subscribe element");
 
+    m.Publish_Data.reserve(elementCount(pub));
+    size_t subscriptions = elementCount(sub);
+    m.Topic_Filters.reserve(subscriptions);
+    m.Topic_Filter_QoS.reserve(subscriptions);
+    m.Subscribe_Data.reserve(subscriptions);
     size_t index = 0;
-    for (pugi::xml_node row = pub.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element)
+    for (pugi::xml_node node = pub.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
             continue;
-        std::string where = rowName("publish", index++);
+        Row row(node, "publish", ++index);
+        pugi::xml_attribute topic = row.Required("Topic");
+        pugi::xml_attribute retained = row.Required("Retained");
+        pugi::xml_attribute qos = row.Required("QoS");
+        pugi::xml_attribute type = row.Optional("DataType");
+        pugi::xml_attribute dimension = row.Optional("Dimension");
+        pugi::xml_attribute position = row.Optional("Position");
+        pugi::xml_attribute tpl = row.Optional("Template");
+        pugi::xml_attribute onChange = row.Optional("OnChange");
+        pugi::xml_attribute onCmd = row.Optional("OnCMD");
+        pugi::xml_attribute onTimer = row.Optional("OnTimer");
+        pugi::xml_attribute time = row.Optional("Time");
+        pugi::xml_attribute mnemonic = row.Required("Mnemonic");
+
         TMQTT_Publish_Data p;
-        p.Publish_Topic.CString = withoutLineBreaks(requiredAttribute(row, "Topic", where).value());
-        p.Retained = upper(requiredAttribute(row, "Retained", where).value()) == "Y" ? 1 : 0;
-        p.QoS = requiredQoS(row, where);
-        if (isYes(row, "OnChange"))
+        p.Publish_Topic.CString = withoutLineBreaks(topic.value());
+        p.Retained = isYes(retained.value()) ? 1 : 0;
+        p.QoS = row.QoS(qos);
+        if (isYes(onChange))
             p.Options |= kPublishOnChange;
-        if (isYes(row, "OnCMD"))
+        if (isYes(onCmd))
             p.Options |= kPublishOnCmd;
-        if (isYes(row, "OnTimer"))
+        if (isYes(onTimer))
             p.Options |= kPublishOnTimer;
         // The period only means something to the device when the timer trigger is on.
-        if (p.Options & kPublishOnTimer) {
-            pugi::xml_attribute t = row.attribute("Time");
-            p.Timer = t ? uint32_t(Int_From_Text(Trim(t.value()), 0)) : 0;
-        }
-        p.Type_Data = uint16_t(dataType(row));
-        p.Length = uint16_t(optionalInt(row, "Dimension", 4));
-        p.Position = uint32_t(optionalInt(row, "Position", 0));
-        pugi::xml_attribute tpl = row.attribute("Template");
+        if (p.Options & kPublishOnTimer)
+            p.Timer = time ? uint32_t(Int_From_Text(Trim(time.value()), 0)) : 0;
+        p.Type_Data = uint16_t(dataType(type));
+        p.Length = uint16_t(optionalInt(dimension, 4));
+        p.Position = uint32_t(optionalInt(position, 0));
         p.Output_Template = tpl ? withoutLineBreaks(tpl.value()) : std::string("$VALUE$");
-        p.Description = requiredAttribute(row, "Mnemonic", where).value();
+        p.Description = mnemonic.value();
         m.Publish_Data.push_back(std::move(p));
     }
 
     index = 0;
-    for (pugi::xml_node row = sub.first_child(); row; row = row.next_sibling()) {
-        if (row.type() != pugi::node_element)
+    for (pugi::xml_node node = sub.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
             continue;
-        std::string where = rowName("subscribe", index++);
+        Row row(node, "subscribe", ++index);
+        pugi::xml_attribute topicAttr = row.Required("Topic");
+        pugi::xml_attribute qos = row.Required("QoS");
+        pugi::xml_attribute type = row.Optional("DataType");
+        pugi::xml_attribute dimension = row.Optional("Dimension");
+        pugi::xml_attribute position = row.Optional("Position");
+        pugi::xml_attribute tpl = row.Optional("Template");
+
         TMQTTString topic;
-        topic.CString = withoutLineBreaks(requiredAttribute(row, "Topic", where).value());
+        topic.CString = withoutLineBreaks(topicAttr.value());
         m.Topic_Filters.push_back(std::move(topic));
-        m.Topic_Filter_QoS.push_back(requiredQoS(row, where));
+        m.Topic_Filter_QoS.push_back(row.QoS(qos));
         TMQTT_Subscribe_Data s;
-        s.Type_SubData = dataType(row);
-        s.Length = uint32_t(optionalInt(row, "Dimension", 4));
-        s.Position = uint32_t(optionalInt(row, "Position", 0));
+        s.Type_SubData = dataType(type);
+        s.Length = uint32_t(optionalInt(dimension, 4));
+        s.Position = uint32_t(optionalInt(position, 0));
         // A received message is matched against the template, line breaks included.
-        pugi::xml_attribute tpl = row.attribute("Template");
         s.Input_Template = tpl ? std::string(tpl.value()) : std::string("$VALUE$");
         m.Subscribe_Data.push_back(std::move(s));
     }

@@ -116,7 +116,7 @@ TEST(ImageCli, AFailedBuildReportsTheErrorAndKeepsTheOldBanks)
     CliResult r = Run_Cli({"build-image", dir.string(), "--catalog", catalog});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "EnOcean.xml: device 1 (element Device) has no attribute Secure_Type\n");
+    EXPECT_EQ(r.err, "EnOcean.xml: device 1 has no attribute Secure_Type\n");
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(bank(dir, n) == before[n - 1]) << n;
 
