@@ -116,7 +116,7 @@ bool SystemEchoBackend::openSocket()
         }
         errors += (errors.empty() ? "" : "; ") + std::string("raw ICMP socket: ") + std::strerror(errno);
     }
-    m_error = errors;
+    m_socketError = errors;
     return false;
 }
 
@@ -133,13 +133,16 @@ EchoReply SystemEchoBackend::Echo(const std::string& target, std::string_view pa
     if (m_allowed != EchoMethod::Ping_Program) {
         if (openSocket())
             return socketEcho(to, payload, timeout);
-        error = m_error;
+        error = m_socketError;
     }
     if (m_allowed == EchoMethod::Any || m_allowed == EchoMethod::Ping_Program) {
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
         m_used = EchoMethod::Ping_Program;
-        return programEcho(text, payload, timeout);
+        const EchoReply reply = programEcho(text, payload, timeout);
+        if (reply.status == EchoStatus::Send_Failed && !error.empty())
+            m_error += " (" + error + ")";
+        return reply;
     }
     m_used = EchoMethod::Any;
     m_error = "no way to send an ICMP echo request (" + error + ")";

@@ -68,6 +68,7 @@ private:
     unsigned short m_id = 0;
     unsigned short m_sequence = 0;
     std::string m_error;
+    std::string m_socketError; // why no ICMP socket could be opened
 };
 
 } // namespace fabrello::update
