@@ -16,9 +16,38 @@ namespace {
 constexpr int32_t kRorgStatusCases = 0xF6; // by the status bits
 constexpr int32_t kRorgDataCases = 0xD2;   // by a data field
 
-bool isNamed(const pugi::xml_node& node, const char* name)
+// The catalogue is parsed with the program's options plus one: a text that is
+// the first child of its element is kept in the element itself instead of in a
+// child node. That halves the nodes of a catalogue (almost every element is a
+// leaf holding a number or a name) and so the time to parse and walk it. The
+// text rules below read both forms, so what an element holds is judged exactly
+// as with a separate text node: text followed by anything else is still mixed
+// content, and comments are still nodes.
+constexpr unsigned kCatalogParseOptions = kXmlParseOptions | pugi::parse_embed_pcdata;
+
+// pugi::xml_node is a handle around one node pointer; this view tests it for
+// emptiness inline. The library's own test is an out-of-line call, and the
+// reader tests every node it walks.
+class Node : public pugi::xml_node {
+public:
+    Node(const pugi::xml_node& node) : pugi::xml_node(node) {}
+    bool present() const { return _root != nullptr; }
+};
+
+// Exact, case-sensitive name test, inlined: it runs for every child walked.
+template <size_t N>
+bool hasName(const char* name, const char (&wanted)[N])
 {
-    return std::strcmp(node.name(), name) == 0;
+    for (size_t i = 0; i < N; ++i)
+        if (name[i] != wanted[i])
+            return false;
+    return true;
+}
+
+template <size_t N>
+bool isNamed(const pugi::xml_node& node, const char (&wanted)[N])
+{
+    return hasName(node.name(), wanted);
 }
 
 // The text of an element: the value of its single text or CDATA child, or empty
@@ -26,10 +55,11 @@ bool isNamed(const pugi::xml_node& node, const char* name)
 // cannot stand for a value; nullptr then, which fails the entity being read.
 const char* strictText(const pugi::xml_node& element)
 {
-    pugi::xml_node only = element.first_child();
-    if (!only)
-        return "";
-    if (only.next_sibling())
+    const char* embedded = element.value();
+    Node only = element.first_child();
+    if (!only.present())
+        return embedded;
+    if (*embedded || Node(only.next_sibling()).present())
         return nullptr;
     pugi::xml_node_type type = only.type();
     if (type == pugi::node_pcdata || type == pugi::node_cdata)
@@ -42,10 +72,20 @@ const char* strictText(const pugi::xml_node& element)
 // and otherwise read as empty, so the data field itself is still offered.
 const char* plainText(const pugi::xml_node& element)
 {
-    pugi::xml_node only = element.first_child();
-    if (only && !only.next_sibling() && only.type() == pugi::node_pcdata)
+    const char* embedded = element.value();
+    Node only = element.first_child();
+    if (!only.present())
+        return embedded;
+    if (!*embedded && !Node(only.next_sibling()).present() && only.type() == pugi::node_pcdata)
         return only.value();
     return "";
+}
+
+// Entries are fresh, so a text is built in place rather than assigned over.
+void setText(std::string& out, const char* text)
+{
+    if (*text)
+        out = std::string(text);
 }
 
 bool readText(const pugi::xml_node& element, std::string& out)
@@ -53,7 +93,7 @@ bool readText(const pugi::xml_node& element, std::string& out)
     const char* text = strictText(element);
     if (!text)
         return false;
-    out.assign(text);
+    setText(out, text);
     return true;
 }
 
@@ -122,49 +162,50 @@ std::string dataFieldDisplay(const TDataField& field)
 bool Read_DataField_XML(const pugi::xml_node& element, TDataField& field)
 {
     // One walk for all the named children; the first of each name counts.
-    pugi::xml_node data, shortcut, description, info, bitoffs, bitsize;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    static const pugi::xml_node none;
+    Node data = none, shortcut = none, description = none, info = none, bitoffs = none, bitsize = none;
+    for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         const char* name = child.name();
         switch (name[0]) {
         case 'r':
-            if (std::strcmp(name, "reserved") == 0)
+            if (hasName(name, "reserved"))
                 return false;
             break;
         case 'd':
-            if (!data && std::strcmp(name, "data") == 0)
+            if (!data.present() && hasName(name, "data"))
                 data = child;
-            else if (!description && std::strcmp(name, "description") == 0)
+            else if (!description.present() && hasName(name, "description"))
                 description = child;
             break;
         case 's':
-            if (!shortcut && std::strcmp(name, "shortcut") == 0)
+            if (!shortcut.present() && hasName(name, "shortcut"))
                 shortcut = child;
             break;
         case 'i':
-            if (!info && std::strcmp(name, "info") == 0)
+            if (!info.present() && hasName(name, "info"))
                 info = child;
             break;
         case 'b':
-            if (!bitoffs && std::strcmp(name, "bitoffs") == 0)
+            if (!bitoffs.present() && hasName(name, "bitoffs"))
                 bitoffs = child;
-            else if (!bitsize && std::strcmp(name, "bitsize") == 0)
+            else if (!bitsize.present() && hasName(name, "bitsize"))
                 bitsize = child;
             break;
         default:
             break;
         }
     }
-    if (data && !readText(data, field.FData))
+    if (data.present() && !readText(data, field.FData))
         return false;
-    if (shortcut && !readText(shortcut, field.FShortcut))
+    if (shortcut.present() && !readText(shortcut, field.FShortcut))
         return false;
-    if (description)
-        field.FDescription.assign(plainText(description));
-    if (info)
-        field.FInfo.assign(plainText(info));
-    if (bitoffs && !readNumber(bitoffs, field.FBitOffs))
+    if (description.present())
+        setText(field.FDescription, plainText(description));
+    if (info.present())
+        setText(field.FInfo, plainText(info));
+    if (bitoffs.present() && !readNumber(bitoffs, field.FBitOffs))
         return false;
-    if (bitsize && !readNumber(bitsize, field.FBitSize))
+    if (bitsize.present() && !readNumber(bitsize, field.FBitSize))
         return false;
     return true;
 }
@@ -216,7 +257,36 @@ bool readConditionDataField(const pugi::xml_node& field, TCase& c)
     return true;
 }
 
-bool Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c)
+// Moves the entries read into a parent's list in one allocation; the catalogue
+// is read at every start, so it is built without regrowing its lists.
+template <class T>
+void moveInto(std::vector<std::unique_ptr<T>>& read, std::vector<std::unique_ptr<T>>& list)
+{
+    list.reserve(list.size() + read.size());
+    for (auto& entry : read)
+        list.push_back(std::move(entry));
+    read.clear();
+}
+
+// Reads the levels below the profile. Each level collects its kept children in
+// a scratch list first (reused from entry to entry) and then moves them into the
+// parent, together with their display strings.
+class Reader {
+public:
+    bool Read_Rorg_XML(const pugi::xml_node& element, TRorg& rorg);
+
+private:
+    bool Read_Func_XML(const pugi::xml_node& element, int32_t rorgNum, TFunc& func);
+    bool Read_Type_XML(const pugi::xml_node& element, int32_t rorgNum, TType& type);
+    bool Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c);
+
+    std::vector<std::unique_ptr<TFunc>> m_funcs;
+    std::vector<std::unique_ptr<TType>> m_types;
+    std::vector<std::unique_ptr<TCase>> m_cases;
+    std::vector<std::unique_ptr<TDataField>> m_fields;
+};
+
+bool Reader::Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c)
 {
     if (pugi::xml_node title = element.child("title"); title && !readText(title, c.FTitle))
         return false;
@@ -227,16 +297,17 @@ bool Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c)
     const bool byStatus = rorgNum == kRorgStatusCases;
     const bool byData = rorgNum == kRorgDataCases;
 
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    m_fields.clear();
+    for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         if (isNamed(child, "datafield")) {
-            auto field = std::make_unique<TDataField>();
-            if (Read_DataField_XML(child, *field)) {
-                c.DataField_SL.push_back(dataFieldDisplay(*field));
-                c.List_DataField.push_back(std::move(field));
-            }
+            // Default-initialised: every member has its own initialiser, so the
+            // zero fill that make_unique's value-initialisation adds is wasted.
+            std::unique_ptr<TDataField> field(new TDataField);
+            if (Read_DataField_XML(child, *field))
+                m_fields.push_back(std::move(field));
         } else if ((byStatus || byData) && isNamed(child, "condition")) {
             c.FCaseId = 0;
-            for (pugi::xml_node part = child.first_child(); part; part = part.next_sibling()) {
+            for (Node part = child.first_child(); part.present(); part = part.next_sibling()) {
                 if (byStatus && isNamed(part, "statusfield")) {
                     if (!readStatusField(part, work, c))
                         return false;
@@ -247,59 +318,74 @@ bool Read_Case_XML(const pugi::xml_node& element, int32_t rorgNum, TCase& c)
             }
         }
     }
+    c.DataField_SL.reserve(c.DataField_SL.size() + m_fields.size());
+    for (const auto& field : m_fields)
+        c.DataField_SL.push_back(dataFieldDisplay(*field));
+    moveInto(m_fields, c.List_DataField);
     return true;
 }
 
-bool Read_Type_XML(const pugi::xml_node& element, int32_t rorgNum, TType& type)
+bool Reader::Read_Type_XML(const pugi::xml_node& element, int32_t rorgNum, TType& type)
 {
     if (!readNumberAndTitle(element, type))
         return false;
     bool report = true;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    m_cases.clear();
+    for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         if (!isNamed(child, "case"))
             continue;
         auto c = std::make_unique<TCase>();
         report = Read_Case_XML(child, rorgNum, *c);
-        if (report) {
-            type.List_Case.push_back(std::move(c));
-            type.Case_SL.push_back(caseDisplay(type.List_Case.size(), type.List_Case.back()->FTitle));
-        }
+        if (report)
+            m_cases.push_back(std::move(c));
     }
+    // Numbered by the count of kept cases, so a dropped case leaves no gap.
+    type.Case_SL.reserve(type.Case_SL.size() + m_cases.size());
+    for (const auto& c : m_cases)
+        type.Case_SL.push_back(caseDisplay(type.Case_SL.size() + 1, c->FTitle));
+    moveInto(m_cases, type.List_Case);
     return report;
 }
 
-bool Read_Func_XML(const pugi::xml_node& element, int32_t rorgNum, TFunc& func)
+bool Reader::Read_Func_XML(const pugi::xml_node& element, int32_t rorgNum, TFunc& func)
 {
     if (!readNumberAndTitle(element, func))
         return false;
     bool report = true;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    m_types.clear();
+    for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         if (!isNamed(child, "type"))
             continue;
         auto type = std::make_unique<TType>();
         report = Read_Type_XML(child, rorgNum, *type);
         // A TYPE is kept whatever its report; only its FUNC pays for a failing last case.
-        func.Type_SL.push_back(numberDisplay(*type));
-        func.List_Type.push_back(std::move(type));
+        m_types.push_back(std::move(type));
     }
+    func.Type_SL.reserve(func.Type_SL.size() + m_types.size());
+    for (const auto& type : m_types)
+        func.Type_SL.push_back(numberDisplay(*type));
+    moveInto(m_types, func.List_Type);
     return report;
 }
 
-bool Read_Rorg_XML(const pugi::xml_node& element, TRorg& rorg)
+bool Reader::Read_Rorg_XML(const pugi::xml_node& element, TRorg& rorg)
 {
     if (!readNumberAndTitle(element, rorg))
         return false;
     bool report = true;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    m_funcs.clear();
+    for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         if (!isNamed(child, "func"))
             continue;
         auto func = std::make_unique<TFunc>();
         report = Read_Func_XML(child, rorg.FNumber, *func);
-        if (report) {
-            rorg.Func_SL.push_back(numberDisplay(*func));
-            rorg.List_Func.push_back(std::move(func));
-        }
+        if (report)
+            m_funcs.push_back(std::move(func));
     }
+    rorg.Func_SL.reserve(rorg.Func_SL.size() + m_funcs.size());
+    for (const auto& func : m_funcs)
+        rorg.Func_SL.push_back(numberDisplay(*func));
+    moveInto(m_funcs, rorg.List_Func);
     return report;
 }
 
@@ -337,7 +423,7 @@ bool TCatalog_EnOcean::Read_Cat_EnOcean_XML(const std::string& FileName)
         return false;
     }
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_file(FileName.c_str(), kXmlParseOptions, pugi::encoding_auto);
+    pugi::xml_parse_result parsed = doc.load_file(FileName.c_str(), kCatalogParseOptions, pugi::encoding_auto);
     if (!parsed) {
         m_readError = "The file " + FileName + " cannot be read as XML (" + parsed.description()
                       + " at offset " + std::to_string(parsed.offset) + ")";
@@ -347,12 +433,13 @@ bool TCatalog_EnOcean::Read_Cat_EnOcean_XML(const std::string& FileName)
     if (!profile)
         return true;
 
+    Reader reader;
     bool report = true;
-    for (pugi::xml_node child = profile.first_child(); child; child = child.next_sibling()) {
+    for (Node child = profile.first_child(); child.present(); child = child.next_sibling()) {
         if (!isNamed(child, "rorg"))
             continue;
         auto rorg = std::make_unique<TRorg>();
-        report = Read_Rorg_XML(child, *rorg);
+        report = reader.Read_Rorg_XML(child, *rorg);
         if (report) {
             Rorg_SL.push_back(numberDisplay(*rorg));
             List_Rorg.push_back(std::move(rorg));

@@ -189,6 +189,9 @@ TEST(Catalog, TitleTextMustBeOneTextNode)
         {"<!-- note -->", false, ""},
         {"a<!-- note -->", false, ""},
         {"a<![CDATA[b]]>", false, ""},
+        {"<![CDATA[a]]>b", false, ""},
+        {"<b/>a", false, ""},
+        {"<!-- note -->a", false, ""},
     };
     for (const Row& row : rows) {
         TCatalog_EnOcean cat;
@@ -229,6 +232,8 @@ TEST(Catalog, DataFieldRules)
          "Temp : 0, 0", "", "", ""},
         {"<data>Temp</data><description><![CDATA[raw]]></description><info><b>bold</b></info>", true,
          "Temp : 0, 0", "", "", ""},
+        {"<data>Temp</data><description><!-- c -->text</description><info><b/>text</info>", true, "Temp : 0, 0", "",
+         "", ""},
         // Markup in the name, the shortcut or a number drops the field.
         {"<data>Temp<unit>C</unit></data><bitoffs>1</bitoffs>", false, "", "", "", ""},
         {"<data>Temp</data><shortcut>T<b/></shortcut>", false, "", "", "", ""},
