@@ -1,0 +1,102 @@
+#include "ui/Program.h"
+
+#include "shell/Workspace.h"
+#include "ui/FileDialogs.h"
+#include "ui/QtPrompter.h"
+#include "ui/Screenshots.h"
+#include "ui/TFFabrelloFirmWare.h"
+#include "ui/UiContext.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace fabrello::ui {
+namespace {
+
+const char* const kUsage =
+    "usage: fabrello [--program-dir DIR] [--quit-when-ready] [--screenshots DIR]\n"
+    "  --program-dir DIR   use DIR as the program folder (default: the folder of the program)\n"
+    "  --quit-when-ready   close the main window as soon as it is shown\n"
+    "  --screenshots DIR   save pictures of the main window and each dialog into DIR, then end\n";
+
+struct Options {
+    std::filesystem::path programDir;
+    bool quitWhenReady = false;
+    std::optional<std::filesystem::path> screenshots;
+};
+
+// Returns the exit status for a command line that ends the program at once.
+std::optional<int> parse(const QStringList& args, Options& o)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--quit-when-ready") {
+            o.quitWhenReady = true;
+        } else if ((a == "--program-dir" || a == "--screenshots") && i + 1 < args.size()) {
+            const std::filesystem::path value = args[++i].toStdString();
+            if (a == "--program-dir")
+                o.programDir = value;
+            else
+                o.screenshots = value;
+        } else {
+            std::fprintf(stderr, "fabrello: unknown or incomplete argument '%s'\n%s",
+                         a.toLocal8Bit().constData(), kUsage);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int Run_Program(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Fabrello");
+
+    Options options;
+    if (auto status = parse(QApplication::arguments(), options))
+        return *status;
+    if (options.programDir.empty()) {
+        options.programDir = shell::Executable_Dir();
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.programDir, ec)) {
+            std::fprintf(stderr, "fabrello: the program folder %s does not exist\n",
+                         options.programDir.string().c_str());
+            return 1;
+        }
+        options.programDir = std::filesystem::absolute(options.programDir, ec);
+    }
+
+    shell::Shell shell;
+    QtPrompter prompter;
+    QtFileDialogs fileDialogs;
+    UiContext ctx{shell, prompter, fileDialogs, System_Open_Url(), Service_Version_Check()};
+
+    // The main window first: it reads the settings and the message table the
+    // dialogs need while they are created.
+    TFFabrelloFirmWare main(ctx, options.programDir);
+    main.Create_Dialogs();
+    main.show();
+
+    if (options.screenshots) {
+        const bool ok = Save_Screenshots(main, *options.screenshots);
+        main.close();
+        return ok ? 0 : 1;
+    }
+    if (options.quitWhenReady)
+        QTimer::singleShot(0, &main, &QWidget::close);
+    return app.exec();
+}
+
+} // namespace fabrello::ui

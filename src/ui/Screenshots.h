@@ -1,0 +1,14 @@
+#pragma once
+// Pictures of the main window and of each dialog, for people to look at.
+#include <filesystem>
+
+namespace fabrello::ui {
+
+class TFFabrelloFirmWare;
+
+// Shows each window in turn (dialogs without blocking), saves it as a PNG file
+// in 'folder' and hides it again. Returns false, after saying which, when a
+// picture cannot be saved.
+bool Save_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder);
+
+} // namespace fabrello::ui

@@ -1,0 +1,97 @@
+#include "ui/TFAbout.h"
+
+#include "shell/ProductIdentity.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace fabrello::ui {
+
+TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    using shell::ProductIdentity;
+    setObjectName("TFAbout");
+    setWindowTitle("Software Fabrello");
+    setFixedSize(Client_Width, Client_Height);
+
+    auto* Image2 = new ClickLabel(this, "Image2");
+    Image2->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    Image2->setToolTip(qs(ProductIdentity::Maker_Web_Site));
+    QLabel* Label1 = Make_Label(this, "Label1", "Software Fabrello ");
+    QFont big = Label1->font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 3);
+    Label1->setFont(big);
+    Label2 = Make_Label(this, "Label2");
+    Label9 = Make_Label(this, "Label9");
+    Label10 = Make_Label(this, "Label10");
+    Label12 = Make_Label(this, "Label12");
+    auto* Label4 = new ClickLabel(this, "Label4");
+    Label4->setText(Link_Text(qs(ProductIdentity::Maker_Web_Site).section("//", 1),
+                              ProductIdentity::Maker_Web_Site));
+    Label4->setTextInteractionFlags(Qt::NoTextInteraction);
+    auto* ok = Make_Button(this, "Btn_OK", "OK");
+    ok->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    grid->addWidget(Make_Label(this, "Label6", "Software Code : "), 0, 0);
+    grid->addWidget(Label9, 0, 1);
+    grid->addWidget(Make_Label(this, "Label3", "Version :"), 1, 0);
+    grid->addWidget(Label10, 1, 1);
+    grid->addWidget(Make_Label(this, "Label8", "Document Code :"), 2, 0);
+    grid->addWidget(Label12, 2, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(Label1);
+    text->addWidget(Label2);
+    text->addLayout(grid);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(Image2);
+    left->addStretch();
+    top->addLayout(left);
+    top->addLayout(text, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Label4);
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addStretch();
+    layout->addLayout(bottom);
+
+    connect(Image2, &ClickLabel::clicked, this, &TFAbout::Label4Click);
+    connect(Label4, &ClickLabel::clicked, this, &TFAbout::Label4Click);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TFAbout::FormShow()
+{
+    using shell::ProductIdentity;
+    Label2->setText(qs(ProductIdentity::Product_Description));
+    Label9->setText(qs(ProductIdentity::Product_Code));
+    Label10->setText(qs(ProductIdentity::Program_Version));
+    Label12->setText(qs(ProductIdentity::Document_Code));
+    setFixedSize(Client_Width, Client_Height);
+}
+
+int TFAbout::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+void TFAbout::Label4Click()
+{
+    m_ctx.openUrl(std::string(shell::ProductIdentity::Maker_Web_Site));
+}
+
+} // namespace fabrello::ui

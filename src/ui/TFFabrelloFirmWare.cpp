@@ -1,0 +1,311 @@
+#include "ui/TFFabrelloFirmWare.h"
+
+#include "shell/Configurations.h"
+#include "shell/ProductIdentity.h"
+#include "ui/Guarded.h"
+#include "ui/TFAbout.h"
+#include "ui/TFNew_Project.h"
+#include "ui/TFOpenConf.h"
+#include "ui/TFParGen.h"
+#include "ui/TFSoftOptions.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace fabrello::ui {
+
+namespace {
+
+constexpr int Step_Button_Width = 170;
+constexpr int Step_Button_Height = 36;
+constexpr int Icon_Button_Size = 50;
+constexpr int Row_Pitch = 44;
+constexpr int First_Step_Label_Top = 128;
+constexpr int CreateBin_Top = 288;
+
+QPushButton* iconButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, int left)
+{
+    QPushButton* b = Make_Button(parent, name);
+    b->setIcon(QApplication::style()->standardIcon(icon));
+    b->setIconSize(QSize(32, 32));
+    b->setGeometry(left, 8, Icon_Button_Size, Icon_Button_Size);
+    return b;
+}
+
+} // namespace
+
+TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::path& programDir)
+    : QWidget(nullptr), m_ctx(ctx)
+{
+    using shell::ProductIdentity;
+    setObjectName("TFFabrelloFirmWare");
+
+    // Layout of this build: the five steps of the converter; the entries of
+    // other family members exist but stay hidden.
+    QLabel* L_SW_Code = Make_Code_Label(this);
+    L_SW_Code->setGeometry(16, 8, 300, 34);
+    L_SW_Desc = Make_Desc_Label(this);
+    L_SW_Desc->setGeometry(16, 42, 480, 20);
+
+    auto* Shape2 = new QFrame(this);
+    Shape2->setObjectName("Shape2");
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->setStyleSheet("QFrame#Shape2 { border: 1px solid #8a9bb0; background: #f4f7fb; }");
+    Shape2->setGeometry(80, 70, 430, 36);
+    L_Name_Conf = Make_Label(this, "L_Name_Conf");
+    L_Name_Conf->setGeometry(87, 73, 416, 15);
+    L_Name_Conf_L2 = Make_Label(this, "L_Name_Conf_L2");
+    L_Name_Conf_L2->setGeometry(87, 88, 416, 15);
+    QFont bold = L_Name_Conf_L2->font();
+    bold.setBold(true);
+    L_Name_Conf_L2->setFont(bold);
+    L_Begin = Make_Label(this, "L_Begin");
+    L_Begin->setGeometry(16, 84, 60, 16);
+    L_Begin->setFont(bold);
+
+    Btn_Info = iconButton(this, "Btn_Info", QStyle::SP_MessageBoxInformation, 516);
+    Btn_Opz = iconButton(this, "Btn_Opz", QStyle::SP_FileDialogDetailedView, 574);
+    Btn_Close = iconButton(this, "Btn_Close", QStyle::SP_DialogCloseButton, 632);
+
+    for (int k = 0; k < 8; ++k) {
+        const QByteArray name = "L_Step_" + QByteArray::number(k + 1);
+        L_Step[k] = Make_Label(this, name.constData());
+        L_Step[k]->setGeometry(16, First_Step_Label_Top + Row_Pitch * k, 60, 16);
+        L_Step[k]->setFont(bold);
+        L_Step[k]->setVisible(k < 5);
+    }
+
+    Btn_New = makeStepButton("Btn_New", 80, 112);
+    Btn_Open = makeStepButton("Btn_Open", 258, 112);
+    Btn_Prm_Gen = makeStepButton("Btn_Prm_Gen", 80, 156);
+    Btn_EnOcean_Access = makeStepButton("Btn_EnOcean_Access", 80, 200);
+    Btn_MQTT_Set_Topic = makeStepButton("Btn_MQTT_Set_Topic", 80, 244);
+    Btn_CreateBin = makeStepButton("Btn_CreateBin", 80, CreateBin_Top);
+    Btn_PROFINET_XML = makeStepButton("Btn_PROFINET_XML", 258, 244);
+    Btn_BACnet_SetAccess = makeStepButton("Btn_BACnet_SetAccess", 258, 200);
+    Btn_BACnet_EDE_File = makeStepButton("Btn_BACnet_EDE_File", 258, 288);
+    Btn_PROFIBUS_GSD = makeStepButton("Btn_PROFIBUS_GSD", 258, 244);
+    for (QPushButton* b : {Btn_PROFINET_XML, Btn_BACnet_SetAccess, Btn_BACnet_EDE_File, Btn_PROFIBUS_GSD})
+        b->hide();
+
+    L_Corvane = Make_Label(this, "L_Corvane");
+    L_Corvane->setTextFormat(Qt::RichText);
+    L_Corvane->setText(Link_Text(qs(ProductIdentity::Maker_Web_Site).section("//", 1).section("www.", 1),
+                                 ProductIdentity::Maker_Web_Site));
+    L_Corvane->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    L_Corvane->move(565, First_Step_Label_Top + Row_Pitch * 4);
+    L_Corvane->adjustSize();
+
+    auto* Shape1 = new QFrame(this);
+    Shape1->setObjectName("Shape1");
+    Shape1->setFrameShape(QFrame::HLine);
+    Shape1->setStyleSheet("QFrame#Shape1 { background: #8a9bb0; border: none; }");
+    Shape1->setGeometry(10, CreateBin_Top + 51, 674, 1);
+
+    LL_Update = Make_Label(this, "LL_Update");
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    LL_Update->setGeometry(80, CreateBin_Top + 64, 520, 20);
+    LL_Update->hide();
+
+    setFixedSize(Client_Width, CreateBin_Top + 152);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName("Timer_Update");
+    m_timer->setInterval(First_Interval_Ms);
+
+    connect(m_timer, &QTimer::timeout, this, &TFFabrelloFirmWare::Timer_UpdateTimer);
+    connect(LL_Update, &QLabel::linkActivated, this,
+            [this] { m_ctx.openUrl(std::string(shell::ProductIdentity::Download_Page)); });
+    connect(L_Corvane, &QLabel::linkActivated, this,
+            [this] { m_ctx.openUrl(std::string(shell::ProductIdentity::Maker_Web_Site)); });
+    for (QPushButton* b : findChildren<QPushButton*>())
+        connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+
+    // Start-up: folders, settings, language and the remembered configuration.
+    shell::Start_Up(m_ctx.shell, programDir);
+    Apply_Timer_Rule();
+    setWindowTitle(qs(ProductIdentity::Window_Title));
+    L_SW_Code->setText(qs(ProductIdentity::Product_Code));
+    L_SW_Desc->setText(qs(ProductIdentity::Product_Description));
+    Set_Lang();
+    // The shared EEP catalogue; a missing or faulty file leaves it empty and
+    // the program goes on.
+    m_catalog.Read_Cat_EnOcean_XML((m_ctx.workspace().Catalog_Dir / "eep.xml").string());
+}
+
+TFFabrelloFirmWare::~TFFabrelloFirmWare() = default;
+
+QPushButton* TFFabrelloFirmWare::makeStepButton(const char* name, int left, int top)
+{
+    QPushButton* b = Make_Button(this, name);
+    b->setGeometry(left, top, Step_Button_Width, Step_Button_Height);
+    return b;
+}
+
+void TFFabrelloFirmWare::Create_Dialogs()
+{
+    m_newProject = new TFNew_Project(m_ctx, this);
+    m_openConf = new TFOpenConf(m_ctx, this);
+    m_about = new TFAbout(m_ctx, this);
+    m_options = new TFSoftOptions(m_ctx, this);
+    m_options->changeLanguage = [this] { Change_Language(); };
+    m_parGen = new TFParGen(m_ctx, this);
+}
+
+void TFFabrelloFirmWare::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    L_Begin->setText(qs(m[0]));
+    for (int k = 0; k < 8; ++k)
+        L_Step[k]->setText(qs(m[k + 1]));
+    Btn_Info->setToolTip(qs(m[12]));
+    Btn_Opz->setToolTip(qs(m[13]));
+    Btn_Close->setToolTip(qs(m[14]));
+    Btn_Info->setAccessibleName(qs(m[12]));
+    Btn_Opz->setAccessibleName(qs(m[13]));
+    Btn_Close->setAccessibleName(qs(m[14]));
+    Btn_New->setText(qs(m[15]));
+    Btn_Open->setText(qs(m[16]));
+    Btn_CreateBin->setText(qs(m[17]));
+    Btn_Prm_Gen->setText(qs(m[20]));
+    Btn_EnOcean_Access->setText(qs(m[21]));
+    Btn_New->setToolTip(qs(m[22]));
+    Btn_Open->setToolTip(qs(m[23]));
+    Btn_Prm_Gen->setToolTip(qs(m[24]));
+    Btn_EnOcean_Access->setToolTip(qs(m[25]));
+    Btn_CreateBin->setToolTip(qs(m[26]));
+    Btn_MQTT_Set_Topic->setText(qs(m[27]));
+    Btn_MQTT_Set_Topic->setToolTip(qs(m[28]));
+    Btn_PROFINET_XML->setText(qs(m[29]));
+    Btn_PROFINET_XML->setToolTip(qs(m[30]));
+    Btn_BACnet_SetAccess->setText(qs(m[32]));
+    Btn_BACnet_SetAccess->setToolTip(qs(m[33]));
+    Btn_BACnet_EDE_File->setText(qs(m[34]));
+    Btn_BACnet_EDE_File->setToolTip(qs(m[35]));
+    Btn_PROFIBUS_GSD->setText(qs(m[36]));
+    Btn_PROFIBUS_GSD->setToolTip(qs(m[37]));
+    Show_Configuration();
+}
+
+void TFFabrelloFirmWare::Show_Configuration()
+{
+    const auto& m = m_ctx.messages();
+    const auto& ws = m_ctx.workspace();
+    if (ws.Has_Project()) {
+        L_Name_Conf->setText(qs(m[11]));
+        L_Name_Conf_L2->setText(qs(ws.Project_Name));
+    } else {
+        L_Name_Conf->setText(qs(m[9]));
+        L_Name_Conf_L2->setText(qs(m[10]));
+    }
+}
+
+void TFFabrelloFirmWare::Change_Language()
+{
+    Set_Lang();
+    if (m_newProject)
+        m_newProject->Set_Lang();
+    if (m_openConf)
+        m_openConf->Set_Lang();
+    if (m_options)
+        m_options->Set_Lang();
+    if (m_parGen)
+        m_parGen->Set_Lang();
+}
+
+void TFFabrelloFirmWare::Btn_Click(QObject* sender)
+{
+    if (sender == Btn_New) {
+        Create_New_Project();
+        return;
+    }
+    if (sender == Btn_Open) {
+        Open_Project();
+        return;
+    }
+    if (sender == Btn_Close) {
+        close();
+        return;
+    }
+    if (sender == Btn_Info) {
+        m_about->Execute();
+        return;
+    }
+    if (sender == Btn_Opz) {
+        if (m_options->Execute() == QDialog::Accepted) {
+            guarded(m_ctx.prompter, [&] { shell::Save_Setting(m_ctx.shell); });
+            Apply_Timer_Rule();
+        }
+        return;
+    }
+    // Every other step needs an active configuration.
+    if (!m_ctx.workspace().Has_Project()) {
+        m_ctx.prompter.Error(m_ctx.messages()[18]);
+        return;
+    }
+    if (sender == Btn_Prm_Gen) {
+        guarded(m_ctx.prompter, [&] { m_parGen->Execute(); });
+        return;
+    }
+    // The EnOcean and MQTT editors, the device update and the exports of other
+    // family members are not part of this program yet: their buttons open
+    // nothing once a configuration is active.
+}
+
+void TFFabrelloFirmWare::Create_New_Project()
+{
+    if (m_newProject->Execute() == QDialog::Accepted)
+        Show_Configuration();
+}
+
+void TFFabrelloFirmWare::Open_Project()
+{
+    if (m_openConf->Execute() != QDialog::Accepted)
+        return;
+    const int message = shell::Open_Configuration(m_ctx.workspace(), m_openConf->Name_Conf);
+    if (message != 0)
+        m_ctx.prompter.Error(m_ctx.messages()[message]);
+    Show_Configuration();
+}
+
+void TFFabrelloFirmWare::Apply_Timer_Rule()
+{
+    if (!shell::Version_Check_Enabled(m_ctx.settings()))
+        m_timer->stop();
+    else if (!m_timer->isActive())
+        m_timer->start(); // an interval already running keeps its countdown
+}
+
+void TFFabrelloFirmWare::Timer_UpdateTimer()
+{
+    m_timer->stop();
+    const bool newer = m_ctx.checkVersion && m_ctx.checkVersion();
+    if (newer) {
+        LL_Update->setText(Link_Text(qs(m_ctx.messages()[19]), shell::ProductIdentity::Download_Page));
+        LL_Update->show();
+    } else {
+        LL_Update->hide();
+    }
+    m_timer->setInterval(Later_Interval_Ms);
+    m_timer->start();
+}
+
+void TFFabrelloFirmWare::closeEvent(QCloseEvent* event)
+{
+    // Closing never depends on the settings file: a failed write is reported
+    // once and the program ends all the same.
+    if (!m_closed) {
+        m_closed = true;
+        m_timer->stop();
+        guarded(m_ctx.prompter, [&] { shell::Save_Setting(m_ctx.shell); });
+    }
+    event->accept();
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,104 @@
+#pragma once
+// The main window: the wizard of steps, the active configuration, the about and
+// options buttons, the new-version link and the version-check timer. It owns
+// the dialogs (created once, in a fixed order, and reused) and the EEP catalogue.
+#include "enocean/Catalog.h"
+#include "ui/UiContext.h"
+
+#include <QWidget>
+
+#include <filesystem>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace fabrello::ui {
+
+class TFNew_Project;
+class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
+class TFParGen;
+
+class TFFabrelloFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Client_Width = 694;
+    static constexpr int First_Interval_Ms = 60000;
+    static constexpr int Later_Interval_Ms = 7200000;
+
+    // FormCreate: lays out the wizard, runs the start-up steps in 'programDir'
+    // (folders, settings, language, last configuration), sets the texts and
+    // reads the EEP catalogue.
+    TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::path& programDir);
+    ~TFFabrelloFirmWare() override;
+
+    // Creates every dialog once, in the program's fixed order.
+    void Create_Dialogs();
+
+    void Set_Lang();
+    void Change_Language();
+    // Shows the active configuration (messages 11 and the name) or none (9, 10).
+    void Show_Configuration();
+
+    // The one click handler of every step and title-bar button.
+    void Btn_Click(QObject* sender);
+    void Create_New_Project();
+    void Open_Project();
+
+    void Timer_UpdateTimer();
+    // Enables the version-check timer exactly when both internet options are on.
+    void Apply_Timer_Rule();
+
+    QTimer* Timer_Update() const { return m_timer; }
+    TFNew_Project* New_Project_Dialog() const { return m_newProject; }
+    TFOpenConf* Open_Conf_Dialog() const { return m_openConf; }
+    TFAbout* About_Dialog() const { return m_about; }
+    TFSoftOptions* Options_Dialog() const { return m_options; }
+    TFParGen* ParGen_Dialog() const { return m_parGen; }
+    const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
+
+protected:
+    // FormClose: saves the settings; a failed write is reported and the
+    // program still ends.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPushButton* makeStepButton(const char* name, int left, int top);
+
+    UiContext& m_ctx;
+    enocean::TCatalog_EnOcean m_catalog;
+    bool m_closed = false;
+
+    QLabel* L_SW_Desc;
+    QLabel* LL_Update;
+    QLabel* L_Name_Conf;
+    QLabel* L_Name_Conf_L2;
+    QLabel* L_Begin;
+    QLabel* L_Step[8];
+    QLabel* L_Corvane;
+    QPushButton* Btn_Info;
+    QPushButton* Btn_Opz;
+    QPushButton* Btn_Close;
+    QPushButton* Btn_New;
+    QPushButton* Btn_Open;
+    QPushButton* Btn_Prm_Gen;
+    QPushButton* Btn_EnOcean_Access;
+    QPushButton* Btn_MQTT_Set_Topic;
+    QPushButton* Btn_CreateBin;
+    QPushButton* Btn_PROFINET_XML;
+    QPushButton* Btn_BACnet_SetAccess;
+    QPushButton* Btn_BACnet_EDE_File;
+    QPushButton* Btn_PROFIBUS_GSD;
+    QTimer* m_timer;
+
+    TFNew_Project* m_newProject = nullptr;
+    TFOpenConf* m_openConf = nullptr;
+    TFAbout* m_about = nullptr;
+    TFSoftOptions* m_options = nullptr;
+    TFParGen* m_parGen = nullptr;
+};
+
+} // namespace fabrello::ui

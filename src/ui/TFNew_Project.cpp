@@ -1,0 +1,86 @@
+#include "ui/TFNew_Project.h"
+
+#include "shell/Configurations.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fabrello::ui {
+
+TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFNew_Project");
+    setFixedSize(Client_Width, Client_Height);
+
+    auto* code = Make_Code_Label(this);
+    L_SW_Desc = Make_Desc_Label(this);
+    Label1 = Make_Label(this, "Label1");
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setObjectName("E_New_Proj");
+    Label1->setBuddy(E_New_Proj);
+    Btn_OK = Make_Button(this, "Btn_OK");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(code);
+    layout->addWidget(L_SW_Desc);
+    layout->addSpacing(6);
+    layout->addWidget(Label1);
+    layout->addWidget(E_New_Proj);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    // Enter in the name field acts as OK (the buttons are never default buttons,
+    // so Enter does nothing twice).
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[100]));
+    L_SW_Desc->setText(qs(m[101]));
+    Label1->setText(qs(m[102]));
+    Btn_OK->setText(qs(m[103]));
+    Btn_Cancel->setText(qs(m[104]));
+    E_New_Proj->setToolTip(qs(m[108]));
+    Btn_OK->setToolTip(qs(m[109]));
+    Btn_Cancel->setToolTip(qs(m[110]));
+}
+
+void TFNew_Project::FormShow()
+{
+    E_New_Proj->clear();
+    E_New_Proj->setFocus();
+}
+
+int TFNew_Project::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+void TFNew_Project::Btn_OKClick()
+{
+    guarded(m_ctx.prompter, [&] {
+        const int message = shell::Create_Configuration(m_ctx.workspace(), ss(E_New_Proj->text()));
+        if (message != 0) {
+            m_ctx.prompter.Error(m_ctx.messages()[message]);
+            return;
+        }
+        accept();
+    });
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,544 @@
+#include "ui/TFParGen.h"
+
+#include "parameters/Validation.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace fabrello::ui {
+
+using namespace fabrello::parameters;
+
+namespace {
+
+// Geometry of a row inside a panel body: captions at the left, fields after them.
+constexpr int Caption_Left = 8;
+constexpr int Caption_Width = 150;
+constexpr int Field_Left = 162;
+constexpr int Octet_Width = 40;
+constexpr int Octet_Pitch = 46;
+constexpr int Right_Margin = 8;
+constexpr int Title_Area_Height = 64;
+
+QString qname(std::string_view s)
+{
+    return qs(s);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ParPanel
+
+ParPanel::ParPanel(QWidget* parent, std::string_view name, const QString& title) : QWidget(parent)
+{
+    setObjectName(qname(name));
+    m_title = new QToolButton(this);
+    m_title->setObjectName(qname(name) + "_Title");
+    m_title->setText(title);
+    m_title->setCheckable(true);
+    m_title->setChecked(true);
+    m_title->setArrowType(Qt::DownArrow);
+    m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_title->setAutoRaise(false);
+    m_title->setFixedHeight(Default_Title_Bar_Height);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont f = m_title->font();
+    f.setBold(true);
+    m_title->setFont(f);
+    m_title->setStyleSheet("QToolButton { text-align: left; background: #dfe6ef; border: 1px solid #b7c3d3; }");
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(qname(name) + "_Body");
+    m_body->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_title);
+    layout->addWidget(m_body, 1);
+
+    connect(m_title, &QToolButton::toggled, this, [this](bool open) { setCollapsed(!open); });
+}
+
+void ParPanel::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString ParPanel::title() const
+{
+    return m_title->text();
+}
+
+void ParPanel::setExpandedHeight(int height)
+{
+    m_expandedHeight = height;
+    applyHeight();
+}
+
+void ParPanel::setCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    {
+        const QSignalBlocker block(m_title);
+        m_title->setChecked(!collapsed);
+    }
+    m_title->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
+    m_body->setVisible(!collapsed);
+    applyHeight();
+}
+
+void ParPanel::applyHeight()
+{
+    setFixedHeight(m_collapsed ? Default_Title_Bar_Height : m_expandedHeight);
+}
+
+bool ParPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        Q_EMIT bodyResized();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- TFParGen
+
+TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFParGen");
+    // The width is fixed; only the height follows the user.
+    setFixedWidth(Dialog_Client_Width);
+    resize(Dialog_Client_Width, Dialog_Client_Height);
+    setMinimumHeight(240);
+
+    // Title area. The byte-count labels of other family members lie beyond the
+    // visible width and are never updated.
+    auto* title = new QWidget(this);
+    title->setObjectName("P_Title");
+    title->setFixedHeight(Title_Area_Height);
+    QLabel* code = Make_Code_Label(title);
+    code->move(16, 4);
+    L_SW_Desc = Make_Desc_Label(title);
+    L_SW_Desc->setGeometry(16, 40, Dialog_Client_Width - 32, 18);
+    Make_Label(title, "L_NBI_Title", "Number Bytes Input")->move(Dialog_Client_Width + 20, 8);
+    Make_Label(title, "L_NBI_Value", "0")->move(Dialog_Client_Width + 160, 8);
+    Make_Label(title, "L_NBO_Title", "Number Bytes Output")->move(Dialog_Client_Width + 20, 30);
+    Make_Label(title, "L_NBO_Value", "0")->move(Dialog_Client_Width + 160, 30);
+
+    CPG = new QScrollArea(this);
+    CPG->setObjectName("CPG");
+    CPG->setWidgetResizable(true);
+    CPG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    CPG->setFrameShape(QFrame::StyledPanel);
+    auto* stack = new QWidget;
+    stack->setObjectName("CPG_Stack");
+    m_stackLayout = new QVBoxLayout(stack);
+    m_stackLayout->setContentsMargins(0, 0, 0, 0);
+    m_stackLayout->setSpacing(0);
+    // Every panel of the family is built and hidden; the variant shows its own.
+    for (const PanelDef& def : All_Panels())
+        buildPanel(def);
+    m_stackLayout->addStretch(1);
+    CPG->setWidget(stack);
+
+    Btn_OK = Make_Button(this, "Btn_OK");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 8);
+    layout->addWidget(title);
+    layout->addWidget(CPG, 1);
+    layout->addLayout(buttons);
+
+    // The wheel over anything inside the stack scrolls the stack (and never
+    // turns a list or a text field); elsewhere it is left alone.
+    CPG->viewport()->installEventFilter(this);
+    for (QWidget* w : stack->findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFParGen::Btn_CancelClick);
+    connectChangeTracking();
+
+    Order_TAB_Panels();
+    Move_GroupBoxs();
+    Set_Lang();
+}
+
+void TFParGen::buildPanel(const PanelDef& def)
+{
+    PanelWidgets p{&def, new ParPanel(nullptr, def.name, qs(def.designTitle)), {}, {}};
+    m_stackLayout->addWidget(p.panel);
+    p.panel->hide();
+    QWidget* body = p.panel->body();
+    for (const PanelRow& row : def.rows) {
+        RowWidgets rw{&row, nullptr, {}};
+        if (row.captionIsCheckBox()) {
+            auto* cb = new QCheckBox(qs(row.designCaption), body);
+            rw.caption = cb;
+        } else {
+            rw.caption = new QLabel(qs(row.designCaption), body);
+        }
+        rw.caption->setObjectName(qname(row.caption));
+        m_controls.emplace(std::string(row.caption), rw.caption);
+        for (std::string_view name : row.fields) {
+            QWidget* field = nullptr;
+            switch (row.kind) {
+            case RowKind::RichText: {
+                auto* t = new QPlainTextEdit(body);
+                t->setTabChangesFocus(true);
+                t->setLineWrapMode(QPlainTextEdit::NoWrap);
+                // One line shows without a scroll bar; longer texts (a
+                // certificate) scroll inside the field.
+                t->document()->setDocumentMargin(1);
+                field = t;
+                break;
+            }
+            case RowKind::List: {
+                auto* c = new QComboBox(body);
+                for (std::string_view item : row.items)
+                    c->addItem(qs(item));
+                field = c;
+                break;
+            }
+            default: {
+                auto* e = new QLineEdit(qs(row.designValue), body);
+                if (row.maxLength > 0)
+                    e->setMaxLength(row.maxLength);
+                if (row.kind == RowKind::Octets || row.kind == RowKind::CheckOctets)
+                    e->setAlignment(Qt::AlignRight);
+                field = e;
+                break;
+            }
+            }
+            field->setObjectName(qname(name));
+            field->setEnabled(row.enabled);
+            m_controls.emplace(std::string(name), field);
+            rw.fields.push_back(field);
+            if (auto* label = qobject_cast<QLabel*>(rw.caption); label && rw.fields.size() == 1)
+                label->setBuddy(field);
+        }
+        p.rows.push_back(std::move(rw));
+    }
+    const size_t index = m_panels.size();
+    connect(p.panel, &ParPanel::bodyResized, this, [this, index] { placeRows(m_panels[index]); });
+    m_panels.push_back(std::move(p));
+}
+
+void TFParGen::Order_TAB_Panels()
+{
+    const auto titles = parameters::Order_TAB_Panels(Build_Variant, m_ctx.messages());
+    // Stack the variant's panels from the top in its order; the focus moves
+    // through them in the same order.
+    QWidget* previous = nullptr;
+    for (const PanelTitle& t : titles) {
+        for (PanelWidgets& p : m_panels) {
+            if (p.def->name != t.panel)
+                continue;
+            p.panel->setTitle(qs(t.title));
+            m_stackLayout->removeWidget(p.panel);
+            m_stackLayout->insertWidget(t.tabOrder, p.panel);
+            p.panel->show();
+            if (previous)
+                QWidget::setTabOrder(previous, p.panel->titleBar());
+            previous = p.panel->titleBar();
+            for (const RowWidgets& rw : p.rows) {
+                QWidget::setTabOrder(previous, rw.caption);
+                previous = rw.caption;
+                for (QWidget* f : rw.fields) {
+                    QWidget::setTabOrder(previous, f);
+                    previous = f;
+                }
+            }
+        }
+    }
+    if (previous) {
+        QWidget::setTabOrder(previous, Btn_OK);
+        QWidget::setTabOrder(Btn_OK, Btn_Cancel);
+    }
+}
+
+void TFParGen::Move_GroupBoxs()
+{
+    const auto placements =
+        parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()), Default_Title_Bar_Height);
+    for (const PanelPlacement& pp : placements) {
+        for (PanelWidgets& p : m_panels) {
+            if (p.def->name != pp.panel)
+                continue;
+            p.placement = pp.rows;
+            p.panel->setVisible(pp.visible);
+            p.panel->setExpandedHeight(pp.height);
+            placeRows(p);
+        }
+    }
+    // Panels of other family members keep their design rows, all shown.
+    for (PanelWidgets& p : m_panels) {
+        if (!p.placement.empty() || p.def->rows.empty())
+            continue;
+        p.placement = Arrange_Rows(*p.def, PanelState{});
+        int bottom = 0;
+        for (const auto& r : p.placement)
+            bottom = std::max(bottom, r.bottom);
+        p.panel->setExpandedHeight(Panel_Height(bottom, Default_Title_Bar_Height));
+        placeRows(p);
+    }
+}
+
+void TFParGen::placeRows(PanelWidgets& p)
+{
+    if (p.placement.size() != p.rows.size())
+        return;
+    const int width = std::max(p.panel->body()->width(), Dialog_Client_Width - 40);
+    const int fieldWidth = width - Field_Left - Right_Margin;
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+        const RowWidgets& rw = p.rows[i];
+        const RowPlacement& place = p.placement[i];
+        rw.caption->setVisible(place.visible);
+        for (QWidget* f : rw.fields)
+            f->setVisible(place.visible);
+        if (!place.visible)
+            continue;
+        switch (rw.row->kind) {
+        case RowKind::CheckBox:
+            rw.caption->setGeometry(Caption_Left, place.fieldTop, width - Caption_Left - Right_Margin,
+                                    Check_Box_Height);
+            break;
+        case RowKind::CheckOctets:
+        case RowKind::CheckEdit:
+            rw.caption->setGeometry(Caption_Left, place.labelTop - Check_Box_Raise, Caption_Width,
+                                    Check_Box_Height);
+            break;
+        default:
+            rw.caption->setGeometry(Caption_Left, place.labelTop, Caption_Width, Check_Box_Height);
+            break;
+        }
+        if (rw.row->kind == RowKind::Octets || rw.row->kind == RowKind::CheckOctets) {
+            for (size_t k = 0; k < rw.fields.size(); ++k)
+                rw.fields[k]->setGeometry(Field_Left + int(k) * Octet_Pitch, place.fieldTop, Octet_Width,
+                                          Edit_Height);
+        } else {
+            for (QWidget* f : rw.fields)
+                f->setGeometry(Field_Left, place.fieldTop, fieldWidth, Edit_Height);
+        }
+    }
+}
+
+void TFParGen::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[400]));
+    L_SW_Desc->setText(qs(m[401]));
+    Btn_OK->setText(qs(m[402]));
+    Btn_Cancel->setText(qs(m[403]));
+    Btn_OK->setToolTip(qs(m[404]));
+    Btn_Cancel->setToolTip(qs(m[405]));
+    // Captions and hints inside the panels; the numbered titles stay as they
+    // were set at creation.
+    for (const PanelWidgets& p : m_panels) {
+        for (const RowWidgets& rw : p.rows) {
+            const PanelRow& row = *rw.row;
+            if (row.captionMessage >= 0) {
+                if (auto* cb = qobject_cast<QCheckBox*>(rw.caption))
+                    cb->setText(qs(m[row.captionMessage]));
+                else if (auto* l = qobject_cast<QLabel*>(rw.caption))
+                    l->setText(qs(m[row.captionMessage]));
+            }
+            if (row.firstHintMessage >= 0) {
+                int hint = row.firstHintMessage;
+                if (row.captionIsCheckBox())
+                    rw.caption->setToolTip(qs(m[hint++]));
+                for (QWidget* f : rw.fields)
+                    f->setToolTip(qs(m[hint++]));
+            }
+        }
+    }
+}
+
+void TFParGen::connectChangeTracking()
+{
+    for (const ParameterField& field : Parameter_Fields()) {
+        QWidget* w = m_controls.at(std::string(field.control));
+        switch (field.kind) {
+        case ControlKind::Edit:
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, this, &TFParGen::changed);
+            break;
+        case ControlKind::RichText:
+            connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, this,
+                    &TFParGen::changed);
+            break;
+        case ControlKind::CheckBox:
+            connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, this, &TFParGen::changed);
+            break;
+        case ControlKind::List:
+            connect(static_cast<QComboBox*>(w), &QComboBox::currentIndexChanged, this,
+                    &TFParGen::changed);
+            break;
+        }
+    }
+    // The check boxes that show and hide rows.
+    for (const char* name :
+         {"CB_MQTT_WillFlag", "CB_TLS_Enable", "CB_TLS_En_Server_Auth", "CB_TLS_En_Client_Auth"})
+        connect(static_cast<QCheckBox*>(m_controls.at(name)), &QCheckBox::toggled, this, [this] {
+            if (!m_loading)
+                Move_GroupBoxs();
+        });
+}
+
+void TFParGen::changed()
+{
+    if (!m_loading)
+        Is_Change = true;
+}
+
+parameters::ParameterSet TFParGen::Gather() const
+{
+    ParameterSet v;
+    for (const ParameterField& field : Parameter_Fields()) {
+        QWidget* w = m_controls.at(std::string(field.control));
+        switch (field.kind) {
+        case ControlKind::Edit: v.*field.text = ss(static_cast<QLineEdit*>(w)->text()); break;
+        case ControlKind::RichText:
+            v.*field.text = ss(static_cast<QPlainTextEdit*>(w)->toPlainText());
+            break;
+        case ControlKind::CheckBox: v.*field.check = static_cast<QCheckBox*>(w)->isChecked(); break;
+        case ControlKind::List: v.*field.index = static_cast<QComboBox*>(w)->currentIndex(); break;
+        }
+    }
+    return v;
+}
+
+void TFParGen::Apply(const parameters::ParameterSet& values)
+{
+    for (const ParameterField& field : Parameter_Fields()) {
+        QWidget* w = m_controls.at(std::string(field.control));
+        switch (field.kind) {
+        case ControlKind::Edit: static_cast<QLineEdit*>(w)->setText(qs(values.*field.text)); break;
+        case ControlKind::RichText:
+            static_cast<QPlainTextEdit*>(w)->setPlainText(qs(values.*field.text));
+            break;
+        case ControlKind::CheckBox: static_cast<QCheckBox*>(w)->setChecked(values.*field.check); break;
+        case ControlKind::List: {
+            auto* c = static_cast<QComboBox*>(w);
+            const int i = values.*field.index;
+            c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
+            break;
+        }
+        }
+    }
+}
+
+void TFParGen::FormShow()
+{
+    const ParameterSet values = Load_ParGen(m_ctx.workspace().ParGen_File);
+    m_loading = true;
+    Apply(values);
+    m_loading = false;
+    Is_Change = false;
+    Move_GroupBoxs();
+    CPG->verticalScrollBar()->setValue(0);
+    if (QWidget* first = m_controls.at("E_MQTT_Server"); first->isVisibleTo(this))
+        first->setFocus();
+}
+
+int TFParGen::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+void TFParGen::Btn_OKClick()
+{
+    guarded(m_ctx.prompter, [&] {
+        const ParameterSet values = Gather();
+        if (!Controllo_Dati(values, m_ctx.messages(), m_ctx.prompter))
+            return;
+        Save_ParGen(values, m_ctx.workspace().ParGen_File);
+        accept();
+    });
+}
+
+void TFParGen::Btn_CancelClick()
+{
+    reject();
+}
+
+void TFParGen::reject()
+{
+    if (Cancel_May_Close(Is_Change, m_ctx.messages(), m_ctx.prompter))
+        QDialog::reject();
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* w = qobject_cast<QWidget*>(watched)) {
+        if (event->type() == QEvent::Wheel)
+            return wheelOverStack(w, event);
+        if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(w))
+            return octetKey(w, event);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFParGen::wheelOverStack(QWidget* widget, QEvent* event)
+{
+    if (widget != CPG->viewport() && !CPG->viewport()->isAncestorOf(widget))
+        return false;
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    const int lines = QApplication::wheelScrollLines();
+    QScrollBar* bar = CPG->verticalScrollBar();
+    for (int i = 0; i < lines; ++i)
+        bar->triggerAction(delta > 0 ? QAbstractSlider::SliderSingleStepSub
+                                     : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
+
+bool TFParGen::octetKey(QWidget* edit, QEvent* event)
+{
+    // Only the address octet edits take part.
+    bool octet = false;
+    for (const PanelWidgets& p : m_panels)
+        for (const RowWidgets& rw : p.rows)
+            if (rw.row->kind == RowKind::Octets || rw.row->kind == RowKind::CheckOctets)
+                for (QWidget* f : rw.fields)
+                    octet = octet || f == edit;
+    if (!octet)
+        return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.isEmpty())
+        return false;
+    const auto result = KeyPress(ss(edit->objectName()), char32_t(text.toUcs4().value(0)),
+                                 [this](std::string_view name) {
+                                     auto it = m_controls.find(name);
+                                     return it != m_controls.end() && it->second->isVisible()
+                                            && it->second->isEnabled();
+                                 });
+    if (!result.swallow)
+        return false;
+    if (!result.focus.empty()) {
+        QWidget* next = m_controls.at(std::string(result.focus));
+        next->setFocus(Qt::TabFocusReason);
+        CPG->ensureWidgetVisible(next);
+    }
+    return true;
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,251 @@
+#include "ui/TFSoftOptions.h"
+
+#include "shell/ProductIdentity.h"
+#include "ui/Guarded.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace fabrello::ui {
+
+TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFSoftOptions");
+    setFixedSize(Client_Width, Client_Height);
+
+    auto* code = Make_Code_Label(this);
+    L_SW_Desc = Make_Desc_Label(this);
+    PC_Options = new QTabWidget(this);
+    PC_Options->setObjectName("PC_Options");
+
+    // Language page: six slots, three per column, each a flag and a name.
+    TS_Language = new QWidget;
+    TS_Language->setObjectName("TS_Language");
+    L_Sel_Lang = Make_Label(TS_Language, "L_Sel_Lang");
+    L_Page_Lang = Make_Label(TS_Language, "L_Page_Lang");
+    Btn_Prev = Make_Button(TS_Language, "Btn_Prev");
+    Btn_Next = Make_Button(TS_Language, "Btn_Next");
+    auto* slotGrid = new QGridLayout;
+    for (int k = 0; k < 6; ++k) {
+        const QByteArray image = "I_L" + QByteArray::number(k + 1);
+        const QByteArray label = "L_L" + QByteArray::number(k + 1);
+        I_L[size_t(k)] = new ClickLabel(TS_Language, image.constData());
+        I_L[size_t(k)]->setFixedSize(48, 48);
+        I_L[size_t(k)]->setScaledContents(true);
+        I_L[size_t(k)]->setFocusPolicy(Qt::NoFocus); // the name beside it takes the focus
+        L_L[size_t(k)] = new ClickLabel(TS_Language, label.constData());
+        const int column = k < 3 ? 0 : 2;
+        slotGrid->addWidget(I_L[size_t(k)], k % 3, column);
+        slotGrid->addWidget(L_L[size_t(k)], k % 3, column + 1);
+        connect(I_L[size_t(k)], &ClickLabel::clicked, this, [this, k] { LangClick(k + 1); });
+        connect(L_L[size_t(k)], &ClickLabel::clicked, this, [this, k] { LangClick(k + 1); });
+    }
+    slotGrid->setColumnStretch(1, 1);
+    slotGrid->setColumnStretch(3, 1);
+    auto* paging = new QHBoxLayout;
+    paging->addWidget(Btn_Prev);
+    paging->addStretch();
+    paging->addWidget(L_Page_Lang);
+    paging->addStretch();
+    paging->addWidget(Btn_Next);
+    auto* langLayout = new QVBoxLayout(TS_Language);
+    langLayout->addWidget(L_Sel_Lang);
+    langLayout->addLayout(slotGrid);
+    langLayout->addStretch();
+    langLayout->addLayout(paging);
+
+    TS_Con_Options = new QWidget;
+    TS_Con_Options->setObjectName("TS_Con_Options");
+    CB_En_Con = new QCheckBox(TS_Con_Options);
+    CB_En_Con->setObjectName("CB_En_Con");
+    CB_Update = new QCheckBox(TS_Con_Options);
+    CB_Update->setObjectName("CB_Update");
+    Btn_Check_Update = Make_Button(TS_Con_Options, "Btn_Check_Update");
+    LL_Check_Update = Make_Label(TS_Con_Options, "LL_Check_Update");
+    LL_Check_Update->setTextFormat(Qt::RichText);
+    LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    LL_Check_Update->hide();
+    auto* conLayout = new QVBoxLayout(TS_Con_Options);
+    conLayout->addWidget(CB_En_Con);
+    conLayout->addWidget(CB_Update);
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(Btn_Check_Update);
+    checkRow->addWidget(LL_Check_Update, 1);
+    conLayout->addLayout(checkRow);
+    conLayout->addStretch();
+
+    TS_Soft_Settings = new QWidget;
+    TS_Soft_Settings->setObjectName("TS_Soft_Settings");
+    CB_Soft_Set_Jump_Table = new QCheckBox(TS_Soft_Settings);
+    CB_Soft_Set_Jump_Table->setObjectName("CB_Soft_Set_Jump_Table");
+    CB_DoubleClick_Auto_Size = new QCheckBox(TS_Soft_Settings);
+    CB_DoubleClick_Auto_Size->setObjectName("CB_DoubleClick_Auto_Size");
+    auto* softLayout = new QVBoxLayout(TS_Soft_Settings);
+    softLayout->addWidget(CB_Soft_Set_Jump_Table);
+    softLayout->addWidget(CB_DoubleClick_Auto_Size);
+    softLayout->addStretch();
+
+    PC_Options->addTab(TS_Language, QString());
+    PC_Options->addTab(TS_Con_Options, QString());
+    PC_Options->addTab(TS_Soft_Settings, QString());
+    PC_Options->setCurrentWidget(TS_Con_Options);
+
+    Btn_OK = Make_Button(this, "Btn_OK");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(code);
+    layout->addWidget(L_SW_Desc);
+    layout->addWidget(PC_Options, 1);
+    layout->addLayout(buttons);
+
+    connect(Btn_Prev, &QPushButton::clicked, this, [this] { Btn_NextClick(false); });
+    connect(Btn_Next, &QPushButton::clicked, this, [this] { Btn_NextClick(true); });
+    for (QCheckBox* cb : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
+        connect(cb, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
+    connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
+    connect(LL_Check_Update, &QLabel::linkActivated, this, &TFSoftOptions::LL_Check_UpdateLinkClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    Set_Lang();
+}
+
+void TFSoftOptions::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[300]));
+    L_SW_Desc->setText(qs(m[301]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), qs(m[302]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), qs(m[303]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), qs(m[319]));
+    L_Sel_Lang->setText(qs(m[304]));
+    L_Page_Lang->setText(qs(m[305] + "1" + m[306] + "1"));
+    Btn_Prev->setText(qs(m[307]));
+    Btn_Next->setText(qs(m[308]));
+    CB_En_Con->setText(qs(m[309]));
+    CB_Update->setText(qs(m[310]));
+    Btn_Check_Update->setText(qs(m[311]));
+    Btn_OK->setText(qs(m[312]));
+    Btn_Cancel->setText(qs(m[313]));
+    CB_Soft_Set_Jump_Table->setText(qs(m[320]));
+    CB_DoubleClick_Auto_Size->setText(qs(m[321]));
+}
+
+void TFSoftOptions::FormShow()
+{
+    const auto& s = m_ctx.settings();
+    m_page.Language_In_Use = s.language;
+    Create_Lang_List();
+    LL_Check_Update->hide();
+    PC_Options->setCurrentWidget(TS_Language);
+    {
+        const QSignalBlocker b1(CB_En_Con), b2(CB_Update), b3(CB_Soft_Set_Jump_Table),
+            b4(CB_DoubleClick_Auto_Size);
+        CB_En_Con->setChecked(s.enable_internet);
+        CB_Update->setChecked(s.enable_update);
+        CB_Soft_Set_Jump_Table->setChecked(s.enable_jump_field_tables);
+        CB_DoubleClick_Auto_Size->setChecked(s.Double_Click_Auto_Size);
+    }
+    Update_CheckBox();
+}
+
+int TFSoftOptions::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+void TFSoftOptions::Create_Lang_List()
+{
+    m_page.Create_Lang_List(m_ctx.workspace().Language_Dir);
+    Update_Lang_Page(m_page.Show_Page);
+}
+
+void TFSoftOptions::Update_Lang_Page(int p)
+{
+    const shell::LangPageView v =
+        m_page.Update_Lang_Page(p, m_ctx.messages(), m_ctx.workspace().Language_Dir);
+    L_Sel_Lang->setText(qs(v.L_Sel_Lang));
+    L_Page_Lang->setText(qs(v.L_Page_Lang));
+    Btn_Prev->setVisible(v.Btn_Prev_Visible);
+    Btn_Next->setVisible(v.Btn_Next_Visible);
+    for (size_t k = 0; k < v.slots.size(); ++k) {
+        const shell::LangSlotView& slot = v.slots[k];
+        L_L[k]->setText(qs(slot.label));
+        L_L[k]->setVisible(slot.visible);
+        QPixmap flag;
+        if (slot.visible && !slot.picture.empty())
+            flag.load(QString::fromStdString(slot.picture.string()));
+        // A flag file that is no picture counts as no flag: the name stays.
+        I_L[k]->setPixmap(flag);
+        I_L[k]->setVisible(slot.visible && !flag.isNull());
+    }
+}
+
+void TFSoftOptions::Btn_NextClick(bool next)
+{
+    m_page.Btn_NextClick(next);
+    Update_Lang_Page(m_page.Show_Page);
+}
+
+void TFSoftOptions::LangClick(int k)
+{
+    const std::string chosen = m_page.Slot_Language(k);
+    if (chosen.empty())
+        return;
+    if (!m_ctx.prompter.Ask_Yes_No(m_page.Change_Question(chosen, m_ctx.messages())))
+        return;
+    m_page.Apply_Choice(chosen, m_ctx.shell.messages, m_ctx.settings().language,
+                        m_ctx.workspace().Language_Dir);
+    if (changeLanguage)
+        changeLanguage();
+    else
+        Set_Lang();
+    // Set_Lang resets the page texts; show the page the user is on, in the new
+    // language, with the chosen language as the selected one.
+    Update_Lang_Page(m_page.Show_Page);
+}
+
+void TFSoftOptions::Update_CheckBox()
+{
+    CB_Update->setEnabled(CB_En_Con->isChecked());
+    Btn_Check_Update->setEnabled(CB_Update->isEnabled() && CB_Update->isChecked());
+}
+
+void TFSoftOptions::Btn_Check_UpdateClick()
+{
+    const auto& m = m_ctx.messages();
+    const bool newer = m_ctx.checkVersion && m_ctx.checkVersion();
+    if (newer)
+        LL_Check_Update->setText(Link_Text(qs(m[314]), shell::ProductIdentity::Download_Page));
+    else
+        LL_Check_Update->setText(qs(m[315]).toHtmlEscaped());
+    LL_Check_Update->show();
+}
+
+void TFSoftOptions::LL_Check_UpdateLinkClick()
+{
+    m_ctx.openUrl(std::string(shell::ProductIdentity::Download_Page));
+}
+
+void TFSoftOptions::Btn_OKClick()
+{
+    auto& s = m_ctx.settings();
+    s.language = m_page.Language_In_Use;
+    s.enable_internet = CB_En_Con->isChecked();
+    s.enable_update = CB_Update->isChecked(); // kept even while the box is disabled
+    s.enable_jump_field_tables = CB_Soft_Set_Jump_Table->isChecked();
+    s.Double_Click_Auto_Size = CB_DoubleClick_Auto_Size->isChecked();
+    accept();
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,76 @@
+#include "ui/Widgets.h"
+
+#include "shell/ProductIdentity.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace fabrello::ui {
+
+QLabel* Make_Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLabel* Make_Code_Label(QWidget* parent)
+{
+    QLabel* l = Make_Label(parent, "L_SW_Code", qs(shell::ProductIdentity::Product_Code));
+    QFont f = l->font();
+    f.setPointSize(20);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet("color: #1f4e8c;");
+    return l;
+}
+
+QLabel* Make_Desc_Label(QWidget* parent)
+{
+    QLabel* l = Make_Label(parent, "L_SW_Desc");
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QString Link_Text(const QString& text, std::string_view address)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(qs(address).toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+ClickLabel::ClickLabel(QWidget* parent, const char* name) : QLabel(parent)
+{
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
+        || event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,54 @@
+#pragma once
+// Small pieces shared by the dialogs: text conversion, the title area with the
+// product code, link labels and labels that act on a click or a key.
+#include <QLabel>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+class QPushButton;
+
+namespace fabrello::ui {
+
+inline QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
+
+// A label with a name, in the given parent.
+QLabel* Make_Label(QWidget* parent, const char* name, const QString& text = {});
+
+// A push button with a name that is never the dialog's default button: Enter
+// is handled where the dialog says (an edit's own Enter, the focused button).
+QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text = {});
+
+// The large product code label L_SW_Code and the description label L_SW_Desc of
+// every window's title area.
+QLabel* Make_Code_Label(QWidget* parent);
+QLabel* Make_Desc_Label(QWidget* parent);
+
+// The text of a link label: 'text' shown as a link to 'address'.
+QString Link_Text(const QString& text, std::string_view address);
+
+// A label that can be clicked, and reached with Tab and chosen with Enter or
+// Space: the language slots (flag picture and name), the about box's link.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(QWidget* parent, const char* name);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace fabrello::ui
