@@ -278,6 +278,7 @@ BENCHMARK(BM_Parse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEmbedded)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+
 } // namespace
 
 BENCHMARK_MAIN();
