@@ -1,0 +1,69 @@
+#pragma once
+// A program folder of its own, a scripted prompter and file dialogs, and the
+// main window with its dialogs, for the dialog tests.
+#include "TestSupport.h"
+
+#include "base/Prompter.h"
+#include "shell/Startup.h"
+#include "ui/FileDialogs.h"
+#include "ui/TFFabrelloFirmWare.h"
+#include "ui/UiContext.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fabrello::test {
+
+class UiFixture {
+public:
+    // A program folder with the shipped language files (unless told otherwise).
+    explicit UiFixture(bool withLanguages = true);
+    ~UiFixture();
+
+    // Runs start-up and creates the dialogs, as the program does.
+    ui::TFFabrelloFirmWare& Start();
+    ui::TFFabrelloFirmWare& main() { return *m_main; }
+
+    const std::filesystem::path& dir() const { return m_dir.path(); }
+    std::filesystem::path projects() const { return dir() / "PROJECTS"; }
+    std::string Msg(int index) const { return shell.messages[index]; }
+
+    // A child of the main window or of one of its dialogs by objectName.
+    template <typename T = QWidget>
+    T* Find(QObject* parent, const char* name) const
+    {
+        return parent->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    shell::Shell shell;
+    RecordingPrompter prompter;
+    ui::ScriptedFileDialogs files;
+    std::vector<std::string> opened; // addresses the program asked the browser to open
+    bool newerVersion = false;
+    int versionChecks = 0;
+    ui::UiContext ctx;
+
+private:
+    TempDir m_dir;
+    std::unique_ptr<ui::TFFabrelloFirmWare> m_main;
+};
+
+// Runs 'action' on the modal dialog the next exec() shows, once it is up; the
+// action must end the dialog. Returns false when no modal dialog appeared.
+void On_Next_Modal(std::function<void(QDialog*)> action);
+
+// Clicks the named push button of 'parent'.
+void Click(QObject* parent, const char* name);
+
+// Writes Fabrello.xml with these values (the others default).
+void Write_Settings(const std::filesystem::path& programDir, const std::string& project,
+                    const std::string& language = "English", bool internet = false,
+                    bool update = false);
+
+} // namespace fabrello::test
