@@ -1,0 +1,29 @@
+// fabrello-cli export-ede: the BACnet EDE file of a configuration, written to
+// the named file as the main window's step writes it.
+#include "cli/Cli.h"
+#include "cli/ExportProject.h"
+
+#include "bacnet/EdeExport.h"
+
+#include <ctime>
+#include <ostream>
+
+namespace fabrello::cli {
+namespace {
+
+int run(Context& ctx)
+{
+    auto pos = ctx.Positionals(2, 2);
+    const shell::Workspace ws = Export_Project(ctx.workspace, pos[0]);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    bacnet::Export_Ede(ws, pos[1], local);
+    ctx.out << pos[1] << "\n";
+    return 0;
+}
+
+const CommandRegistration reg("export-ede", "export-ede PROJECT_DIR OUT", run);
+
+} // namespace
+} // namespace fabrello::cli
