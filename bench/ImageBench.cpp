@@ -1,7 +1,10 @@
 // Compiling the device image of a maximal project, end to end, against only
 // parsing the same three XML inputs with pugixml. The figure that matters is
-// the ratio Build/Parse: everything the compiler adds on top of the parse
-// (conversions, catalogue lookups, two-pass layout, serialisation).
+// the ratio of CPU times Build/Parse: everything the compiler adds on top of
+// the parse (attribute lookups, conversions, catalogue lookups, two-pass
+// layout, serialisation). ParseAndVisit, which only touches every attribute
+// value once after the parse, shows how much of that any reader of the DOM
+// pays: each attribute access is a call into the pugixml library.
 //
 // The project is as large as the banks allow:
 //   - 250 devices with 4 EEPs each, one case and 3 variables per EEP
@@ -194,6 +197,30 @@ void BM_Parse(benchmark::State& state)
     }
 }
 
+// The least any reader of these files does: parse, then touch every value once.
+void visit(const pugi::xml_node& node, size_t& sum)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        sum += a.value()[0];
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        visit(c, sum);
+}
+
+void BM_ParseAndVisit(benchmark::State& state)
+{
+    const auto& ws = fixture().fits;
+    for (auto _ : state) {
+        size_t sum = 0;
+        for (const auto* file : {&ws.ParGen_File, &ws.MQTT_Set_Topic_File, &ws.EnOcean_File}) {
+            pugi::xml_document doc;
+            if (!doc.load_file(file->c_str(), fabrello::kXmlParseOptions))
+                throw std::runtime_error("parse failed");
+            visit(doc, sum);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_Build(benchmark::State& state)
 {
     auto image = std::make_unique<DeviceImage>();
@@ -225,6 +252,7 @@ void BM_BuildRefused(benchmark::State& state)
 }
 
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRefused)->Unit(benchmark::kMillisecond);
