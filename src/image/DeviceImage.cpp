@@ -76,8 +76,15 @@ void DeviceImage::Write_Bank_Files(const shell::Workspace& ws) const
                         + ". The bank files were not written.");
     }
     std::vector<PendingFile> files;
-    for (int n = 1; n <= 3; ++n)
-        files.push_back({Bank_File(ws.Project_Dir, n), std::string(Bank_Bytes(n))});
+    for (int n = 1; n <= 3; ++n) {
+        std::filesystem::path file = Bank_File(ws.Project_Dir, n);
+        // A folder in a bank file's place would only fail at the last rename,
+        // after the other banks were replaced: refuse it before anything changes.
+        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+            throw Error("Cannot write the file " + file.string()
+                        + ": something other than a file is in its place. The bank files were not written.");
+        files.push_back({file, std::string(Bank_Bytes(n))});
+    }
     Write_Files_Atomic(files);
 }
 

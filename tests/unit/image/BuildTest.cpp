@@ -154,6 +154,25 @@ TEST(Build, BankFilesThatCannotBeWrittenAreAnErrorAndNoFileChanges)
         EXPECT_TRUE(entry.path().filename().string().rfind("bank", 0) == 0) << "left behind: " << entry.path();
 }
 
+TEST(Build, AFolderInTheWayOfTheLastBankChangesNoFile)
+{
+    Project p;
+    p.Build().Write_Bank_Files(p.ws);
+    std::string before[2] = {p.Bank_File_Bytes(1), p.Bank_File_Bytes(2)};
+    std::filesystem::remove(Bank_File(p.Dir(), 3));
+    std::filesystem::create_directories(Bank_File(p.Dir(), 3) / "inside");
+    writeAll(p);
+    p.Build();
+    try {
+        p.image->Write_Bank_Files(p.ws);
+        FAIL() << "the bank files were reported written";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("bank3.bin"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(p.Bank_File_Bytes(1) == before[0]);
+    EXPECT_TRUE(p.Bank_File_Bytes(2) == before[1]);
+}
+
 TEST(Build, ABinPathThatIsAFileIsAnError)
 {
     Project p;
