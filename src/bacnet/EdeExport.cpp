@@ -156,6 +156,14 @@ std::string Ede_Timestamp(const std::tm& t)
            + std::to_string(t.tm_year + 1900);
 }
 
+std::tm Ede_Local_Time_Now()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 std::string Ede_File_Bytes(std::string_view projectName, const std::tm& localTime,
                            const std::vector<TBACnet_EDE_Obj>& objects)
 {

@@ -5,7 +5,6 @@
 
 #include "bacnet/EdeExport.h"
 
-#include <ctime>
 #include <ostream>
 
 namespace fabrello::cli {
@@ -15,10 +14,7 @@ int run(Context& ctx)
 {
     auto pos = ctx.Positionals(2, 2);
     const shell::Workspace ws = Export_Project(ctx.workspace, pos[0]);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    bacnet::Export_Ede(ws, pos[1], local);
+    bacnet::Export_Ede(ws, pos[1], bacnet::Ede_Local_Time_Now());
     ctx.out << pos[1] << "\n";
     return 0;
 }

@@ -112,6 +112,11 @@ std::string Gsdml_Fixed_Part_2(int year, int month, int day)
     return buf;
 }
 
+std::string Gsdml_Fixed_Part_2(const std::tm& t)
+{
+    return Gsdml_Fixed_Part_2(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
 std::string Compose_Gsdml_Name(std::string_view userPart, std::string_view fixedPart2)
 {
     std::string name(Gsdml_Fixed_Part_1);
@@ -405,6 +410,13 @@ std::string Gsdml_Document(const GsdmlValues& values)
 void Export_Gsdml(const shell::Workspace& workspace, const std::filesystem::path& target)
 {
     Write_File_Atomic(target, Gsdml_Document(Read_Gsdml_Values(workspace.ParGen_File)));
+}
+
+std::string Gsdml_Save_Filter(std::string_view composedName)
+{
+    // Qt takes the patterns from the last brackets: the list shows only the
+    // composed name.
+    return "PROFINET XML (*.xml) (" + std::string(composedName) + ")";
 }
 
 std::filesystem::path Gsdml_Target(const std::string& chosenPath, std::string_view composedName)

@@ -6,6 +6,7 @@
 #include "shell/MessageTable.h"
 #include "shell/Workspace.h"
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ inline constexpr std::string_view Gsdml_Fixed_Part_1 = "GSDML-V2.31-Corvane-ZEDA
 // Fixed part 2 of the file name (L_XML_Fix2): "-" and the date as yyyymmdd,
 // then ".xml". The dialog builds it once, from the date the program started.
 std::string Gsdml_Fixed_Part_2(int year, int month, int day);
+// The same for a local time (the start of the program).
+std::string Gsdml_Fixed_Part_2(const std::tm& localTime);
 
 // The file name the dialog composes on OK (Name_File_XML): a blank user part
 // gives the two fixed parts alone; a user part beginning with "_" joins them
@@ -48,6 +51,10 @@ std::string Gsdml_Document(const GsdmlValues& values);
 // 'target', replacing an old file. Throws fabrello::Error; a failed write
 // leaves an old file as it was.
 void Export_Gsdml(const shell::Workspace& workspace, const std::filesystem::path& target);
+
+// The filter of the step's file-save dialog, which starts in the
+// configuration's folder and proposes the composed name.
+std::string Gsdml_Save_Filter(std::string_view composedName);
 
 // The target of the step: the folder of the path chosen in the file-save
 // dialog, and the composed name (a different file name typed there is ignored).

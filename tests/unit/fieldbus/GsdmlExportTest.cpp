@@ -23,6 +23,11 @@ TEST(GsdmlExport, FileNameComposition)
     const std::string fix2 = Gsdml_Fixed_Part_2(2021, 3, 9);
     EXPECT_EQ(fix2, "-20210309.xml");
     EXPECT_EQ(Gsdml_Fixed_Part_2(1999, 12, 31), "-19991231.xml");
+    std::tm start{};
+    start.tm_year = 2021 - 1900;
+    start.tm_mon = 2;
+    start.tm_mday = 9;
+    EXPECT_EQ(Gsdml_Fixed_Part_2(start), fix2);
     const std::pair<const char*, const char*> cases[] = {
         {"", "GSDML-V2.31-Corvane-ZEDAR-20210309.xml"},
         {"   ", "GSDML-V2.31-Corvane-ZEDAR-20210309.xml"},
