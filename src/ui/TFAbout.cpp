@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace fabrello::ui {
@@ -20,7 +19,7 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     setFixedSize(Client_Width, Client_Height);
 
     auto* Image2 = new ClickLabel(this, "Image2");
-    Image2->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    Image2->setPixmap(Maker_Logo(48));
     Image2->setToolTip(qs(ProductIdentity::Maker_Web_Site));
     QLabel* Label1 = Make_Label(this, "Label1", "Software Fabrello ");
     QFont big = Label1->font();

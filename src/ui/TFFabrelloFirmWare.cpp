@@ -12,9 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
+#include <QPalette>
 #include <QFrame>
 #include <QPushButton>
-#include <QStyle>
+#include <QIcon>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QTimer>
 
 namespace fabrello::ui {
@@ -28,10 +33,53 @@ constexpr int Row_Pitch = 44;
 constexpr int First_Step_Label_Top = 128;
 constexpr int CreateBin_Top = 288;
 
-QPushButton* iconButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, int left)
+enum class IconKind { Info, Options, Close };
+
+// The three title-bar pictures, drawn rather than looked up in an icon theme
+// (a theme lookup searches the icon folders at every start).
+QIcon drawnIcon(IconKind kind)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x1f, 0x4e, 0x8c);
+    switch (kind) {
+    case IconKind::Info: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(blue);
+        p.drawEllipse(QRectF(2, 2, 28, 28));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(14, 7, 4, 4));
+        p.drawRoundedRect(QRectF(14, 13, 4, 12), 1, 1);
+        break;
+    }
+    case IconKind::Options: {
+        // Three sliders.
+        p.setPen(QPen(blue, 2.5, Qt::SolidLine, Qt::RoundCap));
+        const int knob[] = {10, 21, 14};
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = 7 + i * 9;
+            p.drawLine(QPointF(4, y), QPointF(28, y));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(knob[i], y), 3.5, 3.5);
+        }
+        break;
+    }
+    case IconKind::Close: {
+        p.setPen(QPen(QColor(0xb0, 0x30, 0x30), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 8), QPointF(24, 24));
+        p.drawLine(QPointF(24, 8), QPointF(8, 24));
+        break;
+    }
+    }
+    return QIcon(pm);
+}
+
+QPushButton* iconButton(QWidget* parent, const char* name, IconKind icon, int left)
 {
     QPushButton* b = Make_Button(parent, name);
-    b->setIcon(QApplication::style()->standardIcon(icon));
+    b->setIcon(drawnIcon(icon));
     b->setIconSize(QSize(32, 32));
     b->setGeometry(left, 8, Icon_Button_Size, Icon_Button_Size);
     return b;
@@ -54,8 +102,12 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
 
     auto* Shape2 = new QFrame(this);
     Shape2->setObjectName("Shape2");
-    Shape2->setFrameShape(QFrame::Box);
-    Shape2->setStyleSheet("QFrame#Shape2 { border: 1px solid #8a9bb0; background: #f4f7fb; }");
+    Shape2->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape2->setAutoFillBackground(true);
+    QPalette boxColours = Shape2->palette();
+    boxColours.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
+    boxColours.setColor(QPalette::WindowText, QColor(0x8a, 0x9b, 0xb0));
+    Shape2->setPalette(boxColours);
     Shape2->setGeometry(80, 70, 430, 36);
     L_Name_Conf = Make_Label(this, "L_Name_Conf");
     L_Name_Conf->setGeometry(87, 73, 416, 15);
@@ -68,9 +120,9 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
     L_Begin->setGeometry(16, 84, 60, 16);
     L_Begin->setFont(bold);
 
-    Btn_Info = iconButton(this, "Btn_Info", QStyle::SP_MessageBoxInformation, 516);
-    Btn_Opz = iconButton(this, "Btn_Opz", QStyle::SP_FileDialogDetailedView, 574);
-    Btn_Close = iconButton(this, "Btn_Close", QStyle::SP_DialogCloseButton, 632);
+    Btn_Info = iconButton(this, "Btn_Info", IconKind::Info, 516);
+    Btn_Opz = iconButton(this, "Btn_Opz", IconKind::Options, 574);
+    Btn_Close = iconButton(this, "Btn_Close", IconKind::Close, 632);
 
     for (int k = 0; k < 8; ++k) {
         const QByteArray name = "L_Step_" + QByteArray::number(k + 1);
@@ -103,8 +155,11 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
 
     auto* Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
-    Shape1->setFrameShape(QFrame::HLine);
-    Shape1->setStyleSheet("QFrame#Shape1 { background: #8a9bb0; border: none; }");
+    Shape1->setFrameShape(QFrame::NoFrame);
+    Shape1->setAutoFillBackground(true);
+    QPalette lineColour = Shape1->palette();
+    lineColour.setColor(QPalette::Window, QColor(0x8a, 0x9b, 0xb0));
+    Shape1->setPalette(lineColour);
     Shape1->setGeometry(10, CreateBin_Top + 51, 674, 1);
 
     LL_Update = Make_Label(this, "LL_Update");

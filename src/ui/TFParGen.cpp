@@ -16,7 +16,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QToolButton>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -44,23 +46,51 @@ QString qname(std::string_view s)
 
 // ---------------------------------------------------------------- ParPanel
 
+PanelTitleBar::PanelTitleBar(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+}
+
+QSize PanelTitleBar::sizeHint() const
+{
+    return QSize(fontMetrics().horizontalAdvance(text()) + 40, Default_Title_Bar_Height);
+}
+
+void PanelTitleBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, QColor(0xdf, 0xe6, 0xef));
+    p.setPen(QColor(0xb7, 0xc3, 0xd3));
+    p.drawRect(r);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(6, (height() - 10) / 2, 10, 10);
+    style()->drawPrimitive(isChecked() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
+                           &arrow, &p, this);
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(rect().adjusted(22, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
 ParPanel::ParPanel(QWidget* parent, std::string_view name, const QString& title) : QWidget(parent)
 {
     setObjectName(qname(name));
-    m_title = new QToolButton(this);
+    m_title = new PanelTitleBar(this);
     m_title->setObjectName(qname(name) + "_Title");
     m_title->setText(title);
-    m_title->setCheckable(true);
     m_title->setChecked(true);
-    m_title->setArrowType(Qt::DownArrow);
-    m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_title->setAutoRaise(false);
     m_title->setFixedHeight(Default_Title_Bar_Height);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QFont f = m_title->font();
-    f.setBold(true);
-    m_title->setFont(f);
-    m_title->setStyleSheet("QToolButton { text-align: left; background: #dfe6ef; border: 1px solid #b7c3d3; }");
 
     m_body = new QWidget(this);
     m_body->setObjectName(qname(name) + "_Body");
@@ -72,7 +102,7 @@ ParPanel::ParPanel(QWidget* parent, std::string_view name, const QString& title)
     layout->addWidget(m_title);
     layout->addWidget(m_body, 1);
 
-    connect(m_title, &QToolButton::toggled, this, [this](bool open) { setCollapsed(!open); });
+    connect(m_title, &QAbstractButton::toggled, this, [this](bool open) { setCollapsed(!open); });
 }
 
 void ParPanel::setTitle(const QString& title)
@@ -98,7 +128,6 @@ void ParPanel::setCollapsed(bool collapsed)
         const QSignalBlocker block(m_title);
         m_title->setChecked(!collapsed);
     }
-    m_title->setArrowType(collapsed ? Qt::RightArrow : Qt::DownArrow);
     m_body->setVisible(!collapsed);
     applyHeight();
 }

@@ -7,6 +7,7 @@
 #include "parameters/ParameterSet.h"
 #include "ui/UiContext.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 
 #include <map>
@@ -16,10 +17,21 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 
 namespace fabrello::ui {
+
+// The title bar of a panel: a check button (open or folded) drawn as a flat
+// bar with an arrow and the title at the left.
+class PanelTitleBar : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PanelTitleBar(QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // One collapsible titled panel of the stack: a title bar that folds the body
 // away, and a body whose rows the dialog places.
@@ -29,7 +41,7 @@ public:
     ParPanel(QWidget* parent, std::string_view name, const QString& title);
 
     QWidget* body() const { return m_body; }
-    QToolButton* titleBar() const { return m_title; }
+    QAbstractButton* titleBar() const { return m_title; }
     void setTitle(const QString& title);
     QString title() const;
     // The height with the body shown; the panel is shorter while folded.
@@ -47,7 +59,7 @@ protected:
 private:
     void applyHeight();
 
-    QToolButton* m_title;
+    PanelTitleBar* m_title;
     QWidget* m_body;
     int m_expandedHeight = 0;
     bool m_collapsed = false;

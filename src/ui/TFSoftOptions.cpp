@@ -76,7 +76,8 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     conLayout->addWidget(CB_Update);
     auto* checkRow = new QHBoxLayout;
     checkRow->addWidget(Btn_Check_Update);
-    checkRow->addWidget(LL_Check_Update, 1);
+    checkRow->addWidget(LL_Check_Update);
+    checkRow->addStretch(1);
     conLayout->addLayout(checkRow);
     conLayout->addStretch();
 

@@ -2,8 +2,11 @@
 
 #include "shell/ProductIdentity.h"
 
+#include <QColor>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 namespace fabrello::ui {
@@ -31,7 +34,9 @@ QLabel* Make_Code_Label(QWidget* parent)
     f.setPointSize(20);
     f.setBold(true);
     l->setFont(f);
-    l->setStyleSheet("color: #1f4e8c;");
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x8c));
+    l->setPalette(pal);
     return l;
 }
 
@@ -42,6 +47,24 @@ QLabel* Make_Desc_Label(QWidget* parent)
     f.setBold(true);
     l->setFont(f);
     return l;
+}
+
+QPixmap Maker_Logo(int side)
+{
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    p.drawRoundedRect(QRectF(0, 0, side, side), side / 6.0, side / 6.0);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(side * 2 / 3);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, "C");
+    return pm;
 }
 
 QString Link_Text(const QString& text, std::string_view address)

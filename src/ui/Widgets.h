@@ -2,6 +2,7 @@
 // Small pieces shared by the dialogs: text conversion, the title area with the
 // product code, link labels and labels that act on a click or a key.
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include <string>
@@ -32,6 +33,9 @@ QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text 
 // every window's title area.
 QLabel* Make_Code_Label(QWidget* parent);
 QLabel* Make_Desc_Label(QWidget* parent);
+
+// The maker's mark: a blue square with a white letter, 'side' pixels wide.
+QPixmap Maker_Logo(int side);
 
 // The text of a link label: 'text' shown as a link to 'address'.
 QString Link_Text(const QString& text, std::string_view address);

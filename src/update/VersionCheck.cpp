@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
 
 namespace fabrello::update {
@@ -23,13 +24,48 @@ size_t collect(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-void initCurlOnce()
+// libcurl, and the TLS, Kerberos and LDAP libraries it brings along, are loaded
+// at the first version check rather than at every program start: the window
+// program starts often and asks the service rarely. Not finding libcurl counts
+// as a failed check.
+struct CurlApi {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <typename F>
+bool bind(void* lib, const char* name, F& f)
 {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+const CurlApi* curlApi()
+{
+    static const CurlApi* api = []() -> const CurlApi* {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static CurlApi a;
+        if (!bind(lib, "curl_global_init", a.global_init) || !bind(lib, "curl_easy_init", a.easy_init)
+            || !bind(lib, "curl_easy_cleanup", a.easy_cleanup)
+            || !bind(lib, "curl_easy_setopt", a.easy_setopt)
+            || !bind(lib, "curl_easy_perform", a.easy_perform)
+            || !bind(lib, "curl_easy_getinfo", a.easy_getinfo)
+            || !bind(lib, "curl_slist_append", a.slist_append)
+            || !bind(lib, "curl_slist_free_all", a.slist_free_all))
+            return nullptr;
+        if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return nullptr;
+        return &a;
     }();
-    (void)done;
+    return api;
 }
 
 std::string upperAscii(std::string_view s)
@@ -89,14 +125,16 @@ bool Is_Newer_Reply(std::string_view reply, std::string_view ownVersion)
 
 std::string Fetch_Version_Reply(std::string_view serviceAddress, std::chrono::milliseconds timeout)
 {
-    initCurlOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlApi* api = curlApi();
+    if (!api)
+        return {};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(api->easy_init(), api->easy_cleanup);
     if (!curl)
         return {};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, api->slist_free_all);
     for (const char* h : {"User-Agent: Mozilla/3.0 (compatible; Indy Library)",
                           "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"}) {
-        curl_slist* grown = curl_slist_append(headers.get(), h);
+        curl_slist* grown = api->slist_append(headers.get(), h);
         if (!grown)
             return {};
         headers.release();
@@ -106,26 +144,26 @@ std::string Fetch_Version_Reply(std::string_view serviceAddress, std::chrono::mi
     const std::string url = Version_Request_Url(serviceAddress);
     std::string body;
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api->easy_setopt(c, CURLOPT_URL, url.c_str());
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    api->easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     // No proxy from the environment, no cookies, no redirects followed.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(c, CURLOPT_PROXY, "");
+    api->easy_setopt(c, CURLOPT_NOPROXY, "*");
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     // The check runs on the window's thread: it must give up soon.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeout.count()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeout.count()));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeout.count()));
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeout.count()));
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &body);
 
-    if (curl_easy_perform(c) != CURLE_OK)
+    if (api->easy_perform(c) != CURLE_OK)
         return {};
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return {};
     return body;

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolButton>
+#include <QAbstractButton>
 
 using namespace fabrello;
 using namespace fabrello::test;
@@ -170,7 +170,7 @@ private Q_SLOTS:
         d->FormShow();
         d->show();
         QCOMPARE(text(d, "L_L1"), QString("Deutsch"));
-        const QString panelTitle = w.ParGen_Dialog()->findChild<QToolButton*>("CP_MQTT_Title")->text();
+        const QString panelTitle = w.ParGen_Dialog()->findChild<QAbstractButton*>("CP_MQTT_Title")->text();
 
         // No: nothing changes.
         f.prompter.answers = {Answer::No};
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(text(d, "L_Sel_Lang").toStdString(), german(304) + "Deutsch");
         QCOMPARE(text(d, "L_Page_Lang").toStdString(), german(305) + "1" + german(306) + "1");
         // The numbered panel titles keep the language of the start.
-        QCOMPARE(w.ParGen_Dialog()->findChild<QToolButton*>("CP_MQTT_Title")->text(), panelTitle);
+        QCOMPARE(w.ParGen_Dialog()->findChild<QAbstractButton*>("CP_MQTT_Title")->text(), panelTitle);
         // The window caption is never translated.
         QCOMPARE(w.windowTitle(), QString("Corvane - Configurator REVOR - EnOcean / MQTT "));
 

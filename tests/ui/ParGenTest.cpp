@@ -16,7 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QWheelEvent>
 
 using namespace fabrello;
@@ -177,7 +177,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             QWidget* p = o.panel(names[i]);
             QVERIFY(p->isVisible());
-            QCOMPARE(o.d->findChild<QToolButton*>(QString(names[i]) + "_Title")->text(), QString(titles[i]));
+            QCOMPARE(o.d->findChild<QAbstractButton*>(QString(names[i]) + "_Title")->text(), QString(titles[i]));
             QVERIFY(p->y() > lastTop);
             lastTop = p->y();
         }
@@ -238,7 +238,7 @@ private Q_SLOTS:
             QCOMPARE(o.panel(std::string(p.panel).c_str())->height(), p.height);
 
         // A folded panel keeps only its title bar.
-        auto* title = o.d->findChild<QToolButton*>("CP_TLS_Title");
+        auto* title = o.d->findChild<QAbstractButton*>("CP_TLS_Title");
         title->click();
         QCOMPARE(o.panel("CP_TLS")->height(), parameters::Default_Title_Bar_Height);
         QVERIFY(!o.widget("E_TLS_Client_Cert")->isVisible());
