@@ -417,9 +417,16 @@ void TCatalog_EnOcean::Clear()
 bool TCatalog_EnOcean::Read_Cat_EnOcean_XML(const std::string& FileName)
 {
     Clear();
+    // Only a regular file is handed to the parser: a folder, a FIFO or a device
+    // of that name would make it allocate for a bogus size or wait for ever.
     std::error_code ec;
-    if (!std::filesystem::exists(FileName, ec)) {
+    auto status = std::filesystem::status(FileName, ec);
+    if (!std::filesystem::exists(status)) {
         m_readError = "The file " + FileName + " does not exist";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        m_readError = "The catalogue " + FileName + " is not a file";
         return false;
     }
     pugi::xml_document doc;

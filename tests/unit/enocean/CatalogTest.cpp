@@ -92,10 +92,14 @@ TEST(Catalog, MissingOrBrokenFileLeavesAnEmptyCatalogue)
     EXPECT_TRUE(broken.List_Rorg.empty());
     EXPECT_NE(broken.readError().find("offset"), std::string::npos);
 
-    // A folder of that name is no catalogue file either.
-    TCatalog_EnOcean folder;
-    EXPECT_FALSE(folder.Read_Cat_EnOcean_XML(dir.path().string()));
-    EXPECT_TRUE(folder.List_Rorg.empty());
+    // Neither is a folder or a device of that name (the parser would be asked
+    // to allocate for a bogus size, or read for ever).
+    for (const std::string& notAFile : {dir.path().string(), std::string("/dev/zero")}) {
+        TCatalog_EnOcean other;
+        EXPECT_FALSE(other.Read_Cat_EnOcean_XML(notAFile)) << notAFile;
+        EXPECT_TRUE(other.List_Rorg.empty());
+        EXPECT_NE(other.readError().find("is not a file"), std::string::npos) << other.readError();
+    }
 }
 
 TEST(Catalog, ReadingAgainStartsFromEmpty)
