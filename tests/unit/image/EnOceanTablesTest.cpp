@@ -253,3 +253,35 @@ TEST(EnOceanTables, TablesThatDoNotFitTheBankAreRefused)
 
 } // namespace
 } // namespace fabrello::image::test
+
+namespace fabrello::image::test {
+namespace {
+
+TEST(EnOceanTables, AttributesInAnyOrderGiveTheSameBank)
+{
+    Project inOrder, reversed;
+    inOrder.EnOcean(
+        "<Device Id=\"9\" Secure_Type=\"2\" Key=\"key\" RollCode=\"5\" RollCodeAlg=\"1\" RollCodeTx=\"1\" "
+        "CMACAlg=\"2\" DataCript=\"1\" PTM=\"1\"><UnidirectionalList><RorgFuncType RorgNum=\"246\" FuncNum=\"2\" "
+        "TypeNum=\"1\"><VariablesList><Variable CaseInd=\"1\" Data=\"R1\" BitOffs=\"0\" BitSize=\"3\" Position=\"4\" "
+        "BitStart=\"2\"/></VariablesList></RorgFuncType></UnidirectionalList></Device>");
+    reversed.EnOcean(
+        "<Device PTM=\"1\" DataCript=\"1\" CMACAlg=\"2\" RollCodeTx=\"1\" RollCodeAlg=\"1\" RollCode=\"5\" Key=\"key\" "
+        "Secure_Type=\"2\" Id=\"9\"><UnidirectionalList><RorgFuncType TypeNum=\"1\" FuncNum=\"2\" RorgNum=\"246\">"
+        "<VariablesList><Variable BitStart=\"2\" Position=\"4\" BitSize=\"3\" BitOffs=\"0\" Data=\"R1\" CaseInd=\"1\"/>"
+        "</VariablesList></RorgFuncType></UnidirectionalList></Device>");
+    inOrder.Topics("<row Topic=\"t\" Retained=\"Y\" QoS=\"1\" DataType=\"Float\" Dimension=\"4\" Position=\"8\" "
+                   "Template=\"x\" OnChange=\"Y\" OnCMD=\"Y\" OnTimer=\"Y\" Time=\"7\" Mnemonic=\"m\"/>",
+                   "<row Topic=\"s\" QoS=\"2\" DataType=\"Int\" Dimension=\"2\" Position=\"3\" Template=\"y\"/>");
+    reversed.Topics("<row Mnemonic=\"m\" Time=\"7\" OnTimer=\"Y\" OnCMD=\"Y\" OnChange=\"Y\" Template=\"x\" "
+                    "Position=\"8\" Dimension=\"4\" DataType=\"Float\" QoS=\"1\" Retained=\"Y\" Topic=\"t\"/>",
+                    "<row Template=\"y\" Position=\"3\" Dimension=\"2\" DataType=\"Int\" QoS=\"2\" Topic=\"s\"/>");
+    DeviceImage& a = inOrder.Build();
+    DeviceImage& b = reversed.Build();
+    EXPECT_EQ(a.Used(2), 8u + 72u + 12u + 40u + 16u);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(a.Bank_Bytes(n), b.Bank_Bytes(n)) << n;
+}
+
+} // namespace
+} // namespace fabrello::image::test
