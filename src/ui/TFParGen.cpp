@@ -137,6 +137,16 @@ void ParPanel::applyHeight()
     setFixedHeight(m_collapsed ? Default_Title_Bar_Height : m_expandedHeight);
 }
 
+void ParPanel::showEvent(QShowEvent* event)
+{
+    if (beforeFirstShow) {
+        auto build = std::move(beforeFirstShow);
+        beforeFirstShow = nullptr;
+        build();
+    }
+    QWidget::showEvent(event);
+}
+
 bool ParPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_body && event->type() == QEvent::Resize)
@@ -178,9 +188,15 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     m_stackLayout = new QVBoxLayout(stack);
     m_stackLayout->setContentsMargins(0, 0, 0, 0);
     m_stackLayout->setSpacing(0);
-    // Every panel of the family is built and hidden; the variant shows its own.
-    for (const PanelDef& def : All_Panels())
-        buildPanel(def);
+    // Every panel of the family exists and is hidden; the variant shows its
+    // own. The rows of the other family members' panels are built only when such
+    // a panel is first shown, which this build never does: start-up stays short.
+    for (const PanelDef& def : All_Panels()) {
+        bool ownPanel = false;
+        for (const VariantPanel& vp : Variant_Panels(Build_Variant))
+            ownPanel = ownPanel || vp.panel == def.name;
+        buildPanel(def, ownPanel);
+    }
     m_stackLayout->addStretch(1);
     CPG->setWidget(stack);
 
@@ -212,11 +228,37 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     Set_Lang();
 }
 
-void TFParGen::buildPanel(const PanelDef& def)
+void TFParGen::buildPanel(const PanelDef& def, bool withRows)
 {
-    PanelWidgets p{&def, new ParPanel(nullptr, def.name, qs(def.designTitle)), {}, {}};
+    PanelWidgets p{&def, new ParPanel(nullptr, def.name, qs(def.designTitle)), {}, {}, false};
     m_stackLayout->addWidget(p.panel);
     p.panel->hide();
+    const size_t index = m_panels.size();
+    connect(p.panel, &ParPanel::bodyResized, this, [this, index] { placeRows(m_panels[index]); });
+    p.panel->beforeFirstShow = [this, index] { Build_Family_Rows(m_panels[index]); };
+    m_panels.push_back(std::move(p));
+    if (withRows)
+        buildRows(m_panels.back());
+}
+
+void TFParGen::Build_Family_Rows(PanelWidgets& p)
+{
+    if (p.built)
+        return;
+    buildRows(p);
+    // Design rows, all shown; nothing of this build hides or moves them.
+    p.placement = Arrange_Rows(*p.def, PanelState{});
+    int bottom = 0;
+    for (const auto& r : p.placement)
+        bottom = std::max(bottom, r.bottom);
+    p.panel->setExpandedHeight(Panel_Height(bottom, Default_Title_Bar_Height));
+    placeRows(p);
+}
+
+void TFParGen::buildRows(PanelWidgets& p)
+{
+    p.built = true;
+    const PanelDef& def = *p.def;
     QWidget* body = p.panel->body();
     for (const PanelRow& row : def.rows) {
         RowWidgets rw{&row, nullptr, {}};
@@ -267,9 +309,9 @@ void TFParGen::buildPanel(const PanelDef& def)
         }
         p.rows.push_back(std::move(rw));
     }
-    const size_t index = m_panels.size();
-    connect(p.panel, &ParPanel::bodyResized, this, [this, index] { placeRows(m_panels[index]); });
-    m_panels.push_back(std::move(p));
+    // The wheel and the octet keys are watched on every control of the stack.
+    for (QWidget* w : body->findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 void TFParGen::Order_TAB_Panels()
@@ -318,17 +360,6 @@ void TFParGen::Move_GroupBoxs()
             p.panel->setExpandedHeight(pp.height);
             placeRows(p);
         }
-    }
-    // Panels of other family members keep their design rows, all shown.
-    for (PanelWidgets& p : m_panels) {
-        if (!p.placement.empty() || p.def->rows.empty())
-            continue;
-        p.placement = Arrange_Rows(*p.def, PanelState{});
-        int bottom = 0;
-        for (const auto& r : p.placement)
-            bottom = std::max(bottom, r.bottom);
-        p.panel->setExpandedHeight(Panel_Height(bottom, Default_Title_Bar_Height));
-        placeRows(p);
     }
 }
 

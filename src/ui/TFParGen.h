@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +51,14 @@ public:
     bool isCollapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);
 
+    // Run once, just before the panel is first shown (builds its rows).
+    std::function<void()> beforeFirstShow;
+
 Q_SIGNALS:
     void bodyResized();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -105,9 +110,12 @@ private:
         ParPanel* panel;
         std::vector<RowWidgets> rows;
         std::vector<parameters::RowPlacement> placement;
+        bool built = false;  // rows created
     };
 
-    void buildPanel(const parameters::PanelDef& def);
+    void buildPanel(const parameters::PanelDef& def, bool withRows);
+    void buildRows(PanelWidgets& p);
+    void Build_Family_Rows(PanelWidgets& p);
     void Order_TAB_Panels();
     void placeRows(PanelWidgets& p);
     void connectChangeTracking();

@@ -188,6 +188,28 @@ private Q_SLOTS:
         QCOMPARE(o.d->width(), 460);
     }
 
+    void otherFamilyPanelsKeepTheirDesignRows()
+    {
+        Opened o;
+        // Never shown by this build; shown by hand, a panel has its design rows.
+        QWidget* profinet = o.panel("CP_PROFINET");
+        QVERIFY(profinet && !profinet->isVisible());
+        profinet->show();
+        QCOMPARE(o.edit("E_PN_Station_Name")->text(), QString("devicename1"));
+        QCOMPARE(o.edit("E_PN_Station_Name")->maxLength(), 15);
+        QCOMPARE(o.edit("E_PN_Num_Bytes_Input")->text(), QString("1438"));
+        QVERIFY(profinet->height() > parameters::Default_Title_Bar_Height);
+        // Their octet edits drop the point without moving on.
+        QLineEdit* ip1 = o.edit("E_PN_IP1");
+        ip1->setFocus();
+        type(o.d, "10.2");
+        QCOMPARE(ip1->text(), QString("102"));
+        QCOMPARE(o.d->focusWidget(), ip1);
+        // They take no part in what is saved.
+        Click(o.d, "Btn_OK");
+        QVERIFY(Read_All(o.file()).find("PN_") == std::string::npos);
+    }
+
     void rowsFollowTheCheckBoxes()
     {
         Opened o;
