@@ -1,5 +1,6 @@
 #include "image/EnOceanTables.h"
 
+#include "image/AttributeWalk.h"
 #include "image/BankFormat.h"
 
 #include "base/Error.h"
@@ -23,45 +24,53 @@ struct Where {
     }
 };
 
-// Attributes are looked up in the order the file's writer puts them, so each
-// lookup starts where the previous one ended.
+// A record's attributes, read in one walk; names are given by their index in
+// the record's list of names.
+template <size_t N>
 class Attributes {
 public:
-    Attributes(const pugi::xml_node& node, const Where& where)
-        : m_node(node), m_hint(node.first_attribute()), m_where(where)
+    Attributes(const pugi::xml_node& node, const char* const (&names)[N], const Where& where)
+        : m_values(node, names), m_names(names), m_where(where)
     {
     }
 
-    pugi::xml_attribute Optional(const char* name) { return m_node.attribute(name, m_hint); }
-
-    std::string Text(const char* name) { return Required(name).value(); }
+    std::string Text(size_t i) const { return Required(i); }
 
     // A required integer: the integer text rules with 64-bit range, the low
     // 32 bits kept. Missing or non-numeric aborts the build.
-    uint32_t Int(const char* name) { return Int(Required(name), name); }
+    uint32_t Int(size_t i) const { return Int(Required(i), i); }
 
-    pugi::xml_attribute Required(const char* name)
+    const char* Required(size_t i) const
     {
-        pugi::xml_attribute a = Optional(name);
-        if (!a)
-            throw Error("EnOcean.xml: " + m_where.str() + " has no attribute " + name);
-        return a;
+        const char* value = m_values[i];
+        if (!value)
+            throw Error("EnOcean.xml: " + m_where.str() + " has no attribute " + m_names[i]);
+        return value;
     }
 
-    uint32_t Int(const pugi::xml_attribute& a, const char* name) const
+    uint32_t Int(const char* value, size_t i) const
     {
-        auto v = Try_Int64_From_Text(a.value());
+        auto v = Try_Int64_From_Text(value);
         if (!v)
-            throw Error("EnOcean.xml: the attribute " + std::string(name) + " of " + m_where.str() + " is \""
-                        + a.value() + "\", which is not a number");
+            throw Error("EnOcean.xml: the attribute " + std::string(m_names[i]) + " of " + m_where.str() + " is \""
+                        + value + "\", which is not a number");
         return uint32_t(uint64_t(*v));
     }
 
 private:
-    pugi::xml_node m_node;
-    pugi::xml_attribute m_hint;
+    AttributeValues<N> m_values;
+    const char* const (&m_names)[N];
     const Where& m_where;
 };
+
+// The attributes of the records, in the order the EnOcean.xml writer puts them.
+constexpr const char* kDeviceNames[] = {"Id",         "Secure_Type", "Key",       "RollCode", "RollCodeAlg",
+                                        "RollCodeTx", "CMACAlg",     "DataCript", "PTM"};
+enum { kId, kSecureType, kKey, kRollCode, kRollCodeAlg, kRollCodeTx, kCMACAlg, kDataCript, kPTM };
+constexpr const char* kEepNames[] = {"RorgNum", "FuncNum", "TypeNum"};
+enum { kRorgNum, kFuncNum, kTypeNum };
+constexpr const char* kVariableNames[] = {"CaseInd", "Data", "BitOffs", "BitSize", "Position", "BitStart"};
+enum { kCaseInd, kData, kBitOffs, kBitSize, kPosition, kBitStart };
 
 // The number of element children: tables are sized once, not grown.
 size_t elementCount(const pugi::xml_node& parent)
@@ -95,8 +104,8 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
             continue;
         ++where.variable;
         --remaining;
-        Attributes at(var, where);
-        int32_t caseNum = int32_t(at.Int("CaseInd"));
+        Attributes at(var, kVariableNames, where);
+        int32_t caseNum = int32_t(at.Int(kCaseInd));
         if (!haveLast || caseNum != lastCaseNum) {
             lastCase = catalog.Get_CaseObj(int32_t(eep.Rorg), int32_t(func), int32_t(type), caseNum);
             lastCaseNum = caseNum;
@@ -106,15 +115,15 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
         if (!c)
             continue; // a case the catalogue does not know cannot be recognised by the device
         // File order: BitOffs, BitSize, Position, BitStart.
-        pugi::xml_attribute bitOffs = at.Required("BitOffs");
-        pugi::xml_attribute bitSize = at.Required("BitSize");
-        pugi::xml_attribute position = at.Required("Position");
-        pugi::xml_attribute bitStart = at.Required("BitStart");
+        const char* bitOffs = at.Required(kBitOffs);
+        const char* bitSize = at.Required(kBitSize);
+        const char* position = at.Required(kPosition);
+        const char* bitStart = at.Required(kBitStart);
         TEnOcean_Var_Info v;
-        v.BitSize = at.Int(bitSize, "BitSize");
-        v.BitOffset = at.Int(bitOffs, "BitOffs");
-        v.Position = at.Int(position, "Position");
-        v.Size = at.Int(bitStart, "BitStart");
+        v.BitSize = at.Int(bitSize, kBitSize);
+        v.BitOffset = at.Int(bitOffs, kBitOffs);
+        v.Position = at.Int(position, kPosition);
+        v.Size = at.Int(bitStart, kBitStart);
         // Variables of catalogue cases with the same identification share one
         // case record: the device can tell telegrams apart only by those values.
         TEnOcean_Case_Info* target = nullptr;
@@ -144,21 +153,21 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
 void readDevice(TEnOcean_ID_Info& dev, const pugi::xml_node& node, Where& where,
                 const enocean::TCatalog_EnOcean& catalog)
 {
-    Attributes at(node, where);
-    dev.Id = at.Int("Id");
-    dev.SecurityOption = at.Int("Secure_Type");
+    Attributes at(node, kDeviceNames, where);
+    dev.Id = at.Int(kId);
+    dev.SecurityOption = at.Int(kSecureType);
     auto& sec = dev.Security_Info;
     int32_t secureType = int32_t(dev.SecurityOption);
     if (secureType == 1) {
-        sec.PreSharedKey = at.Text("Key");
+        sec.PreSharedKey = at.Text(kKey);
     } else if (secureType >= 2) {
-        sec.PrivateKey = at.Text("Key");
-        sec.RollingCode = at.Int("RollCode");
-        sec.RLCAlgorithm = uint8_t(at.Int("RollCodeAlg"));
-        sec.RLCTx = uint8_t(at.Int("RollCodeTx"));
-        sec.MACAlgorithm = uint8_t(at.Int("CMACAlg"));
-        sec.DataEncryption = dataEncryptionCode(at.Int("DataCript"));
-        sec.SenderIsPTM = uint8_t(at.Int("PTM"));
+        sec.PrivateKey = at.Text(kKey);
+        sec.RollingCode = at.Int(kRollCode);
+        sec.RLCAlgorithm = uint8_t(at.Int(kRollCodeAlg));
+        sec.RLCTx = uint8_t(at.Int(kRollCodeTx));
+        sec.MACAlgorithm = uint8_t(at.Int(kCMACAlg));
+        sec.DataEncryption = dataEncryptionCode(at.Int(kDataCript));
+        sec.SenderIsPTM = uint8_t(at.Int(kPTM));
     }
     // Only the unidirectional EEPs are compiled; Smart ACK and Remote stay in the file.
     pugi::xml_node uni = node.child("UnidirectionalList");
@@ -170,11 +179,11 @@ void readDevice(TEnOcean_ID_Info& dev, const pugi::xml_node& node, Where& where,
         if (e.type() != pugi::node_element)
             continue;
         ++where.eep;
-        Attributes eat(e, where);
+        Attributes eat(e, kEepNames, where);
         TEnOcean_Eep_Info eep;
-        eep.Rorg = eat.Int("RorgNum");
-        uint32_t func = eat.Int("FuncNum");
-        uint32_t type = eat.Int("TypeNum");
+        eep.Rorg = eat.Int(kRorgNum);
+        uint32_t func = eat.Int(kFuncNum);
+        uint32_t type = eat.Int(kTypeNum);
         pugi::xml_node vars = e.child("VariablesList");
         if (!vars)
             throw Error("EnOcean.xml: " + where.str() + " has no VariablesList");

@@ -1,5 +1,6 @@
 #include "image/MqttConfig.h"
 
+#include "image/AttributeWalk.h"
 #include "image/BankFormat.h"
 
 #include "base/Error.h"
@@ -35,24 +36,15 @@ std::string withoutLineBreaks(std::string_view text)
     return out;
 }
 
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
-
 // "Y" in either case: the check-box cells hold "Y" or "N".
 bool isYes(const char* v)
 {
     return (v[0] == 'Y' || v[0] == 'y') && v[1] == 0;
 }
 
-bool isYes(const pugi::xml_attribute& a)
+bool isOptionalYes(const char* v)
 {
-    return a && isYes(a.value());
+    return v && isYes(v);
 }
 
 // The number of element children: the tables are sized once.
@@ -64,30 +56,32 @@ size_t elementCount(const pugi::xml_node& parent)
     return n;
 }
 
-// A row's attributes, looked up in the order the file's writer puts them so
-// that each lookup starts where the previous one ended.
+// A row's attributes, read in one walk; names are given by their index in the
+// table's list of names.
+template <size_t N>
 class Row {
 public:
-    Row(const pugi::xml_node& node, const char* table, size_t index)
-        : m_node(node), m_hint(node.first_attribute()), m_table(table), m_index(index)
+    Row(const pugi::xml_node& node, const char* const (&names)[N], const char* table, size_t index)
+        : m_values(node, names), m_names(names), m_table(table), m_index(index)
     {
     }
 
-    pugi::xml_attribute Optional(const char* name) { return m_node.attribute(name, m_hint); }
+    // nullptr when absent.
+    const char* Optional(size_t i) const { return m_values[i]; }
 
-    pugi::xml_attribute Required(const char* name)
+    const char* Required(size_t i) const
     {
-        pugi::xml_attribute a = Optional(name);
-        if (!a)
-            throw Error("MQTT_Set_Topic.xml: " + where() + " has no attribute " + name);
-        return a;
+        const char* value = m_values[i];
+        if (!value)
+            throw Error("MQTT_Set_Topic.xml: " + where() + " has no attribute " + m_names[i]);
+        return value;
     }
 
-    uint32_t QoS(const pugi::xml_attribute& a) const
+    uint32_t QoS(const char* value) const
     {
-        auto v = Try_Int_From_Text(a.value());
+        auto v = Try_Int_From_Text(value);
         if (!v)
-            throw Error("MQTT_Set_Topic.xml: the QoS of " + where() + " is \"" + a.value()
+            throw Error("MQTT_Set_Topic.xml: the QoS of " + where() + " is \"" + value
                         + "\", which is not a number");
         return uint32_t(*v);
     }
@@ -95,20 +89,35 @@ public:
 private:
     std::string where() const { return std::string(m_table) + " row " + std::to_string(m_index); }
 
-    pugi::xml_node m_node;
-    pugi::xml_attribute m_hint;
+    AttributeValues<N> m_values;
+    const char* const (&m_names)[N];
     const char* m_table;
     size_t m_index;
 };
 
-int32_t optionalInt(const pugi::xml_attribute& a, int32_t defaultValue)
+// The attributes of the rows, in the order the MQTT_Set_Topic.xml writer puts them.
+constexpr const char* kPublishNames[] = {"Topic",         "Retained", "QoS",      "DataType", "Dimension",
+                                         "Position",      "IPAddress", "InputTemplate", "Template", "OnChange",
+                                         "OnCMD",         "OnTimer",  "Time",     "Mnemonic"};
+enum {
+    kPubTopic, kPubRetained, kPubQoS, kPubDataType, kPubDimension, kPubPosition, kPubIPAddress,
+    kPubInputTemplate, kPubTemplate, kPubOnChange, kPubOnCMD, kPubOnTimer, kPubTime, kPubMnemonic
+};
+constexpr const char* kSubscribeNames[] = {"Topic",    "Retained",  "QoS",  "DataType",      "Dimension", "Position",
+                                           "IPAddress", "Port",     "EthType", "InputTemplate", "Template", "Mnemonic"};
+enum {
+    kSubTopic, kSubRetained, kSubQoS, kSubDataType, kSubDimension, kSubPosition, kSubIPAddress, kSubPort,
+    kSubEthType, kSubInputTemplate, kSubTemplate, kSubMnemonic
+};
+
+int32_t optionalInt(const char* value, int32_t defaultValue)
 {
-    return a ? Int_From_Text(a.value(), defaultValue) : defaultValue;
+    return value ? Int_From_Text(value, defaultValue) : defaultValue;
 }
 
-uint32_t dataType(const pugi::xml_attribute& a)
+uint32_t dataType(const char* value)
 {
-    return a ? Data_Type_Code(a.value()) : 0;
+    return value ? Data_Type_Code(value) : 0;
 }
 
 // The running offset of the layout pass; 64 bits so that oversized content is
@@ -168,14 +177,28 @@ void writeStringText(BankWriter& w, const TMQTTString& s, const char* what)
 
 uint32_t Data_Type_Code(std::string_view text)
 {
-    std::string t = upper(Trim(text));
-    if (t == "STRING")
+    // Compared letter by letter rather than through an upper-case copy: it runs
+    // for every row of both tables.
+    std::string_view t = Trim(text);
+    auto is = [t](std::string_view upperName) {
+        if (t.size() != upperName.size())
+            return false;
+        for (size_t i = 0; i < t.size(); ++i) {
+            char c = t[i];
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            if (c != upperName[i])
+                return false;
+        }
+        return true;
+    };
+    if (is("STRING"))
         return 0;
-    if (t == "INT")
+    if (is("INT"))
         return 1;
-    if (t == "FLOAT")
+    if (is("FLOAT"))
         return 2;
-    if (t == "BASE64")
+    if (is("BASE64"))
         return 3;
     return 0;
 }
@@ -235,38 +258,35 @@ void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
     for (pugi::xml_node node = pub.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element)
             continue;
-        Row row(node, "publish", ++index);
-        pugi::xml_attribute topic = row.Required("Topic");
-        pugi::xml_attribute retained = row.Required("Retained");
-        pugi::xml_attribute qos = row.Required("QoS");
-        pugi::xml_attribute type = row.Optional("DataType");
-        pugi::xml_attribute dimension = row.Optional("Dimension");
-        pugi::xml_attribute position = row.Optional("Position");
-        pugi::xml_attribute tpl = row.Optional("Template");
-        pugi::xml_attribute onChange = row.Optional("OnChange");
-        pugi::xml_attribute onCmd = row.Optional("OnCMD");
-        pugi::xml_attribute onTimer = row.Optional("OnTimer");
-        pugi::xml_attribute time = row.Optional("Time");
-        pugi::xml_attribute mnemonic = row.Required("Mnemonic");
+        Row row(node, kPublishNames, "publish", ++index);
+        const char* topic = row.Required(kPubTopic);
+        const char* retained = row.Required(kPubRetained);
+        const char* qos = row.Required(kPubQoS);
+        const char* type = row.Optional(kPubDataType);
+        const char* dimension = row.Optional(kPubDimension);
+        const char* position = row.Optional(kPubPosition);
+        const char* tpl = row.Optional(kPubTemplate);
+        const char* time = row.Optional(kPubTime);
+        const char* mnemonic = row.Required(kPubMnemonic);
 
         TMQTT_Publish_Data p;
-        p.Publish_Topic.CString = withoutLineBreaks(topic.value());
-        p.Retained = isYes(retained.value()) ? 1 : 0;
+        p.Publish_Topic.CString = withoutLineBreaks(topic);
+        p.Retained = isYes(retained) ? 1 : 0;
         p.QoS = row.QoS(qos);
-        if (isYes(onChange))
+        if (isOptionalYes(row.Optional(kPubOnChange)))
             p.Options |= kPublishOnChange;
-        if (isYes(onCmd))
+        if (isOptionalYes(row.Optional(kPubOnCMD)))
             p.Options |= kPublishOnCmd;
-        if (isYes(onTimer))
+        if (isOptionalYes(row.Optional(kPubOnTimer)))
             p.Options |= kPublishOnTimer;
         // The period only means something to the device when the timer trigger is on.
         if (p.Options & kPublishOnTimer)
-            p.Timer = time ? uint32_t(Int_From_Text(Trim(time.value()), 0)) : 0;
+            p.Timer = time ? uint32_t(Int_From_Text(Trim(time), 0)) : 0;
         p.Type_Data = uint16_t(dataType(type));
         p.Length = uint16_t(optionalInt(dimension, 4));
         p.Position = uint32_t(optionalInt(position, 0));
-        p.Output_Template = tpl ? withoutLineBreaks(tpl.value()) : std::string("$VALUE$");
-        p.Description = mnemonic.value();
+        p.Output_Template = tpl ? withoutLineBreaks(tpl) : std::string("$VALUE$");
+        p.Description = mnemonic;
         m.Publish_Data.push_back(std::move(p));
     }
 
@@ -274,16 +294,16 @@ void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
     for (pugi::xml_node node = sub.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element)
             continue;
-        Row row(node, "subscribe", ++index);
-        pugi::xml_attribute topicAttr = row.Required("Topic");
-        pugi::xml_attribute qos = row.Required("QoS");
-        pugi::xml_attribute type = row.Optional("DataType");
-        pugi::xml_attribute dimension = row.Optional("Dimension");
-        pugi::xml_attribute position = row.Optional("Position");
-        pugi::xml_attribute tpl = row.Optional("Template");
+        Row row(node, kSubscribeNames, "subscribe", ++index);
+        const char* topicText = row.Required(kSubTopic);
+        const char* qos = row.Required(kSubQoS);
+        const char* type = row.Optional(kSubDataType);
+        const char* dimension = row.Optional(kSubDimension);
+        const char* position = row.Optional(kSubPosition);
+        const char* tpl = row.Optional(kSubTemplate);
 
         TMQTTString topic;
-        topic.CString = withoutLineBreaks(topicAttr.value());
+        topic.CString = withoutLineBreaks(topicText);
         m.Topic_Filters.push_back(std::move(topic));
         m.Topic_Filter_QoS.push_back(row.QoS(qos));
         TMQTT_Subscribe_Data s;
@@ -291,7 +311,7 @@ void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
         s.Length = uint32_t(optionalInt(dimension, 4));
         s.Position = uint32_t(optionalInt(position, 0));
         // A received message is matched against the template, line breaks included.
-        s.Input_Template = tpl ? std::string(tpl.value()) : std::string("$VALUE$");
+        s.Input_Template = tpl ? std::string(tpl) : std::string("$VALUE$");
         m.Subscribe_Data.push_back(std::move(s));
     }
 }
