@@ -6,6 +6,7 @@
 // are visited once, in file order, and each one is matched against the wanted
 // names, trying first the name that the file's writer puts next.
 #include <cstddef>
+#include <cstdint>
 #include <pugixml.hpp>
 
 namespace fabrello::image {
@@ -18,6 +19,27 @@ inline bool Same_Name(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
+}
+
+// Most numbers in the project files are short, plain decimals ("12", "1440").
+// This reads those without measuring the text first; anything else (signs,
+// blanks, hexadecimal, ten digits or more, no digits) returns false and is left
+// to the full integer conversion, which gives the same value for the texts
+// taken here.
+inline bool Small_Decimal(const char* text, int32_t& value)
+{
+    int32_t v = 0;
+    int digits = 0;
+    for (; *text; ++text) {
+        unsigned d = unsigned(*text - '0');
+        if (d > 9 || ++digits > 9)
+            return false;
+        v = v * 10 + int32_t(d);
+    }
+    if (digits == 0)
+        return false;
+    value = v;
+    return true;
 }
 
 // The value of the first attribute of each wanted name, or nullptr where the

@@ -50,6 +50,8 @@ public:
 
     uint32_t Int(const char* value, size_t i) const
     {
+        if (int32_t small; Small_Decimal(value, small))
+            return uint32_t(small);
         auto v = Try_Int64_From_Text(value);
         if (!v)
             throw Error("EnOcean.xml: the attribute " + std::string(m_names[i]) + " of " + m_where.str() + " is \""

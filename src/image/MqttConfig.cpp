@@ -79,6 +79,8 @@ public:
 
     uint32_t QoS(const char* value) const
     {
+        if (int32_t small; Small_Decimal(value, small))
+            return uint32_t(small);
         auto v = Try_Int_From_Text(value);
         if (!v)
             throw Error("MQTT_Set_Topic.xml: the QoS of " + where() + " is \"" + value
@@ -112,7 +114,11 @@ enum {
 
 int32_t optionalInt(const char* value, int32_t defaultValue)
 {
-    return value ? Int_From_Text(value, defaultValue) : defaultValue;
+    if (!value)
+        return defaultValue;
+    if (int32_t small; Small_Decimal(value, small))
+        return small;
+    return Int_From_Text(value, defaultValue);
 }
 
 uint32_t dataType(const char* value)
