@@ -43,7 +43,7 @@ std::vector<std::string> channelValues()
 // In column order; the file's attribute order is fileOrder() below.
 const std::vector<ColumnSpec>& publishSpec()
 {
-    static const std::vector<ColumnSpec> spec = {
+    static const std::vector<ColumnSpec> layout = {
         {pub::Topic, ColumnKind::Text, true, 1415, 1419, "Topic", Load::Required},
         {pub::Retained, ColumnKind::CheckBox, true, 1416, 1420, "Retained", Load::Required},
         {pub::QoS, ColumnKind::List, true, 1417, 1421, "QoS", Load::Required},
@@ -62,12 +62,12 @@ const std::vector<ColumnSpec>& publishSpec()
         {pub::SwapWord, ColumnKind::CheckBox, false, 1494, 1496, nullptr, Load::ResetN},
         {pub::Mnemonic, ColumnKind::Text, true, 1418, 1422, "Mnemonic", Load::Required},
     };
-    return spec;
+    return layout;
 }
 
 const std::vector<ColumnSpec>& subscribeSpec()
 {
-    static const std::vector<ColumnSpec> spec = {
+    static const std::vector<ColumnSpec> layout = {
         {sub::Topic, ColumnKind::Text, true, 1425, 1429, "Topic", Load::Required},
         {sub::Retained, ColumnKind::CheckBox, false, 1426, 1430, "Retained", Load::Required},
         {sub::QoS, ColumnKind::List, true, 1427, 1431, "QoS", Load::Required},
@@ -83,7 +83,7 @@ const std::vector<ColumnSpec>& subscribeSpec()
         {sub::SwapWord, ColumnKind::CheckBox, false, 1494, 1498, nullptr, Load::ResetN},
         {sub::Mnemonic, ColumnKind::Text, true, 1428, 1432, "Mnemonic", Load::Required},
     };
-    return spec;
+    return layout;
 }
 
 const std::vector<ColumnSpec>& specOf(bool publish)
@@ -91,11 +91,11 @@ const std::vector<ColumnSpec>& specOf(bool publish)
     return publish ? publishSpec() : subscribeSpec();
 }
 
-void prepare(TextGrid& grid, const std::vector<ColumnSpec>& spec)
+void prepare(TextGrid& grid, const std::vector<ColumnSpec>& layout)
 {
     grid.setRowCount(kTopicRows + 1);
     grid.clearData();
-    for (const auto& s : spec) {
+    for (const auto& s : layout) {
         grid.setColumnKind(s.col, s.kind);
         grid.setHidden(s.col, !s.shown);
     }
@@ -108,20 +108,20 @@ void setLists(TextGrid& grid, int qos, int type, int tmpl)
     grid.setColumnValues(tmpl, {kValueKeyword});
 }
 
-// The attributes of 'row' per column of 'spec' (the first of a name counts), in
+// The attributes of 'row' per column of 'layout' (the first of a name counts), in
 // one pass over the row: files written by the program hold them in file order,
 // so the expected next name is tried first.
 const pugi::xml_attribute* attributesOf(const pugi::xml_node& row,
-                                        const std::vector<ColumnSpec>& spec,
+                                        const std::vector<ColumnSpec>& layout,
                                         std::vector<pugi::xml_attribute>& found)
 {
     std::fill(found.begin(), found.end(), pugi::xml_attribute());
     size_t hint = 0;
     for (pugi::xml_attribute a : row.attributes()) {
         const char* name = a.name();
-        for (size_t k = 0; k < spec.size(); ++k) {
-            const size_t i = (hint + k) % spec.size();
-            if (spec[i].attr && std::strcmp(spec[i].attr, name) == 0) {
+        for (size_t k = 0; k < layout.size(); ++k) {
+            const size_t i = (hint + k) % layout.size();
+            if (layout[i].attr && std::strcmp(layout[i].attr, name) == 0) {
                 if (!found[i])
                     found[i] = a;
                 hint = i + 1;
@@ -139,20 +139,20 @@ void loadSection(const pugi::xml_node& root, const char* name, bool publish, Tex
     pugi::xml_node section = root.child(name);
     if (!section)
         throw Error("The file " + source + " has no section " + name);
-    const auto& spec = specOf(publish);
-    std::vector<pugi::xml_attribute> attrs(spec.size());
+    const auto& layout = specOf(publish);
+    std::vector<pugi::xml_attribute> attrs(layout.size());
     int r = 1;
     for (pugi::xml_node row : section.children()) {
         if (r > kTopicRows)
             break;
         // A faulty row is refused whole, so the table holds only complete rows.
-        const pugi::xml_attribute* found = attributesOf(row, spec, attrs);
-        for (size_t i = 0; i < spec.size(); ++i)
-            if (spec[i].load == Load::Required && !found[i])
+        const pugi::xml_attribute* found = attributesOf(row, layout, attrs);
+        for (size_t i = 0; i < layout.size(); ++i)
+            if (layout[i].load == Load::Required && !found[i])
                 throw Error("Row " + std::to_string(r) + " of " + std::string(name)
-                            + " in the file " + source + " has no attribute " + spec[i].attr);
-        for (size_t i = 0; i < spec.size(); ++i) {
-            const ColumnSpec& s = spec[i];
+                            + " in the file " + source + " has no attribute " + layout[i].attr);
+        for (size_t i = 0; i < layout.size(); ++i) {
+            const ColumnSpec& s = layout[i];
             switch (s.load) {
             case Load::Required:
             case Load::Optional:
