@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,11 +100,13 @@ TEST(CheckParGenCli, EveryRuleOfTheCheckIsReachable)
     };
     const std::string clean = Read_All(fixture("clean") / "ParGen.xml");
     for (const auto& c : cases) {
-        std::string e = c.element;
-        // "$" starts a group reference in a replacement; "$$" is a plain "$".
-        std::string value = std::regex_replace(std::string(c.value), std::regex("\\$"), "$$$$");
-        std::string bytes = std::regex_replace(clean, std::regex("<" + e + ">[^<]*</" + e + ">"),
-                                               "<" + e + ">" + value + "</" + e + ">");
+        const std::string e = c.element;
+        const std::string open = "<" + e + ">", close = "</" + e + ">";
+        std::string bytes = clean;
+        const size_t start = bytes.find(open);
+        const size_t end = start == std::string::npos ? start : bytes.find(close, start);
+        if (end != std::string::npos)
+            bytes.replace(start + open.size(), end - start - open.size(), c.value);
         ASSERT_NE(bytes, clean) << e;
         TempDir project;
         Write_All(project / "ParGen.xml", bytes);
