@@ -228,10 +228,7 @@ std::vector<AccessObject> Used_Access_Objects(const TextGrid& table)
 
 std::optional<std::string> Write_Length_Preset(std::string_view dataType)
 {
-    std::string t(dataType);
-    for (char& ch : t)
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 'a' + 'A');
+    const std::string t = Upper_Ascii(dataType);
     if (t == "ANALOG OUT" || t == "ANALOG VALUE" || t == "POSITIVE INTEGER VALUE"
         || t == "INTEGER VALUE" || t == "MULTI STATE OUTPUT" || t == "MULTI STATE VALUE")
         return "4";

@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string upper(std::string_view s)
-{
-    std::string t(s);
-    for (char& ch : t)
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 'a' + 'A');
-    return t;
-}
-
 // The file has no quoting: a separator or a line break inside a field would
 // move every later field of its line, or start a new line.
 bool breaksColumns(std::string_view text)
@@ -76,7 +67,7 @@ int Ede_Object_Type(std::string_view dataType)
         {"ACCESS DOOR", 30},          {"CHARACTERSTRING VALUE", 40},
         {"DATETIME VALUE", 44},       {"INTEGER VALUE", 45},      {"LARGE ANALOG VALUE", 46},
         {"POSITIVE INTEGER VALUE", 48}};
-    auto it = types.find(upper(Trim(dataType)));
+    auto it = types.find(Upper_Ascii(Trim(dataType)));
     return it == types.end() ? 0 : it->second;
 }
 
@@ -209,7 +200,7 @@ void Export_Ede(const shell::Workspace& workspace, const std::filesystem::path& 
 std::string Ede_File_Name(std::string_view chosen)
 {
     std::string name(chosen);
-    if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".CSV")
+    if (!Ends_With_Ignore_Ascii_Case(name, ".csv"))
         name += ".csv";
     return name;
 }

@@ -202,6 +202,21 @@ bool Equal_Ignore_Ascii_Case(std::string_view a, std::string_view b)
     return true;
 }
 
+bool Ends_With_Ignore_Ascii_Case(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size()
+           && Equal_Ignore_Ascii_Case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string Upper_Ascii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
 std::string Hex_Display(int64_t value)
 {
     uint64_t v = value < 0 && value >= INT32_MIN ? uint64_t(uint32_t(int32_t(value))) : uint64_t(value);

@@ -33,6 +33,10 @@ std::string_view Trim_Blanks(std::string_view s);
 
 // ASCII-only case-insensitive comparison.
 bool Equal_Ignore_Ascii_Case(std::string_view a, std::string_view b);
+// True when 'text' ends in 'suffix', ASCII letters compared without case.
+bool Ends_With_Ignore_Ascii_Case(std::string_view text, std::string_view suffix);
+// A copy with the ASCII letters a-z in upper case; other bytes stay as they are.
+std::string Upper_Ascii(std::string_view s);
 
 // "0x" followed by upper-case hexadecimal digits, at least two.
 std::string Hex_Display(int64_t value);

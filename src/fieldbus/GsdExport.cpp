@@ -243,7 +243,7 @@ void Export_Gsd(const shell::Workspace& workspace, const std::filesystem::path& 
 std::string Gsd_File_Name(std::string_view chosen)
 {
     std::string name(chosen);
-    if (name.size() < 4 || !Equal_Ignore_Ascii_Case(name.substr(name.size() - 4), ".gsd"))
+    if (!Ends_With_Ignore_Ascii_Case(name, ".gsd"))
         name += ".gsd";
     return name;
 }

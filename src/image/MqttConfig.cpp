@@ -186,18 +186,7 @@ uint32_t Data_Type_Code(std::string_view text)
     // Compared letter by letter rather than through an upper-case copy: it runs
     // for every row of both tables.
     std::string_view t = Trim(text);
-    auto is = [t](std::string_view upperName) {
-        if (t.size() != upperName.size())
-            return false;
-        for (size_t i = 0; i < t.size(); ++i) {
-            char c = t[i];
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-            if (c != upperName[i])
-                return false;
-        }
-        return true;
-    };
+    auto is = [t](std::string_view upperName) { return Equal_Ignore_Ascii_Case(t, upperName); };
     if (is("STRING"))
         return 0;
     if (is("INT"))

@@ -9,11 +9,7 @@ namespace {
 
 std::string typeOf(const TextGrid& g, int r, int c)
 {
-    std::string t(Trim(g.cell(r, c)));
-    for (char& ch : t)
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 'a' + 'A');
-    return t;
+    return Upper_Ascii(Trim(g.cell(r, c)));
 }
 
 // Numbers are read untrimmed: a trailing blank makes the cell unreadable (-1).

@@ -68,15 +68,6 @@ const CurlApi* curlApi()
     return api;
 }
 
-std::string upperAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
-
 } // namespace
 
 std::string Version_Service_Address()
@@ -115,7 +106,7 @@ int Conv_Version(std::string_view text)
 
 bool Is_Newer_Reply(std::string_view reply, std::string_view ownVersion)
 {
-    const std::string answer = upperAscii(Trim(reply));
+    const std::string answer = Upper_Ascii(Trim(reply));
     if (answer.empty() || answer == "VER. 0.000")
         return false;
     const int local = Conv_Version(ownVersion);
