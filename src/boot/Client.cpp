@@ -1,0 +1,201 @@
+#include "boot/Client.h"
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace fabrello::boot {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+struct Slot {
+    std::string datagram;
+    Clock::time_point sentAt;
+    Clock::time_point deadline;
+    int tries = 0;
+    bool done = false;
+};
+
+std::string describe(const Request& r)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " at 0x%05X", r.address);
+    return std::string(Command_Name(r.command)) + buf;
+}
+
+} // namespace
+
+BootClient::BootClient(uint32_t device, uint16_t port, uint16_t secondaryPort, ClientOptions options)
+    : m_device(device), m_primary(port), m_port(port), m_secondary(secondaryPort), m_options(options)
+{
+    if (m_options.window == 0)
+        m_options.window = 1;
+    // A fresh sequence range per run: a device still holding answers of an
+    // earlier run must not mistake our requests for repeats.
+    std::random_device rd;
+    m_nextSequence = rd();
+}
+
+void BootClient::Use_Ports(uint16_t port, uint16_t secondaryPort)
+{
+    if (port == m_primary && secondaryPort == m_secondary)
+        return; // keep a fall-back that already happened
+    m_primary = port;
+    m_port = port;
+    m_secondary = secondaryPort;
+    m_fellBack = false;
+}
+
+microseconds BootClient::timeout(int tries) const
+{
+    const auto minT = microseconds(m_options.minTimeout);
+    const auto maxT = microseconds(m_options.maxTimeout);
+    microseconds t = m_srttUs < 0 ? microseconds(m_options.initialTimeout)
+                                  : microseconds(int64_t(m_srttUs * 4) + 2000);
+    t = std::clamp(t, minT, maxT);
+    // Back off for a request that was already repeated: the path may be congested.
+    for (int i = 1; i < tries && i < 4 && t < maxT; ++i)
+        t *= 2;
+    return std::min(t, maxT);
+}
+
+Answer BootClient::Call(const Request& request, std::optional<uint16_t> port)
+{
+    Answer result;
+    run(std::span<const Request>(&request, 1),
+        [&](size_t, const Answer& a) { result = a; }, port);
+    return result;
+}
+
+std::optional<size_t> BootClient::Run(std::span<const Request> requests,
+                                      const std::function<void(size_t, const Answer&)>& onAnswer)
+{
+    return run(requests, onAnswer, std::nullopt);
+}
+
+std::optional<size_t> BootClient::run(std::span<const Request> requests,
+                                      const std::function<void(size_t, const Answer&)>& onAnswer,
+                                      std::optional<uint16_t> fixedPort)
+{
+    const size_t n = requests.size();
+    if (n == 0)
+        return std::nullopt;
+    const uint32_t base = m_nextSequence;
+    m_nextSequence += uint32_t(n);
+
+    std::vector<Slot> slots(n);
+    size_t first = 0; // first request not answered yet
+    size_t next = 0;  // next request never sent
+    size_t inFlight = 0;
+    Clock::time_point lastHeard = Clock::now();
+    std::string datagram;
+    Endpoint from;
+
+    auto target = [&] { return Endpoint{m_device, fixedPort ? *fixedPort : m_port}; };
+    auto send = [&](size_t i, Clock::time_point now) {
+        Slot& s = slots[i];
+        if (s.tries > 0)
+            ++m_stats.retries;
+        ++s.tries;
+        ++m_stats.sent;
+        s.sentAt = now;
+        s.deadline = now + timeout(s.tries);
+        m_socket.Send(target(), s.datagram);
+    };
+
+    while (first < n) {
+        if (m_cancel && m_cancel->load())
+            throw Cancelled("The transfer was cancelled");
+        Clock::time_point now = Clock::now();
+
+        while (inFlight < m_options.window && next < n) {
+            const Request& r = requests[next];
+            Slot& s = slots[next];
+            s.datagram.clear();
+            Encode_To(s.datagram, r.command, false, Status::Ok, base + uint32_t(next), r.address,
+                      r.payload);
+            m_stats.bytesSent += r.payload.size();
+            send(next, now);
+            ++next;
+            ++inFlight;
+        }
+
+        // Wait for an answer until the earliest deadline or the silence limit.
+        Clock::time_point wake = lastHeard + m_options.silenceLimit;
+        for (size_t i = first; i < next; ++i)
+            if (!slots[i].done)
+                wake = std::min(wake, slots[i].deadline);
+        const auto wait = std::chrono::duration_cast<microseconds>(wake - now);
+        bool any = m_socket.Receive(datagram, from, std::max(wait, microseconds(0)));
+        while (any) {
+            if (from.address == m_device) {
+                Decoded d = Decode(datagram);
+                const uint32_t i = d.packet.sequence - base;
+                if (d.error == DecodeError::None && d.packet.answer && i < next && !slots[i].done
+                    && d.packet.command == requests[i].command
+                    && d.packet.address == requests[i].address) {
+                    const Clock::time_point t = Clock::now();
+                    lastHeard = t;
+                    Slot& s = slots[i];
+                    if (d.packet.status == Status::Bad_Crc) {
+                        send(i, t); // damaged on the way: the same request again at once
+                    } else {
+                        if (s.tries == 1) {
+                            // Only unrepeated requests measure the round trip (an answer
+                            // to a repeat may belong to the first send).
+                            const double rtt
+                                = double(std::chrono::duration_cast<microseconds>(t - s.sentAt).count());
+                            m_srttUs = m_srttUs < 0 ? rtt : m_srttUs * 0.875 + rtt * 0.125;
+                        }
+                        s.done = true;
+                        s.datagram.clear();
+                        s.datagram.shrink_to_fit();
+                        --inFlight;
+                        ++m_stats.answers;
+                        Answer a{d.packet.status, std::move(d.packet.payload)};
+                        if (onAnswer)
+                            onAnswer(i, a);
+                        if (a.status != Status::Ok)
+                            return i;
+                        while (first < n && slots[first].done)
+                            ++first;
+                    }
+                }
+            }
+            any = m_socket.Receive(datagram, from, microseconds(0));
+        }
+        if (first >= n)
+            break;
+
+        now = Clock::now();
+        if (now - lastHeard >= m_options.silenceLimit) {
+            if (!fixedPort && !m_fellBack && m_secondary != m_port) {
+                m_port = m_secondary;
+                m_fellBack = true;
+                lastHeard = now;
+                for (size_t i = first; i < next; ++i)
+                    if (!slots[i].done)
+                        send(i, now);
+                continue;
+            }
+            throw NotAnswering("The device " + Ipv4_Text(m_device) + " does not answer ("
+                               + describe(requests[first]) + ", port "
+                               + std::to_string(target().port) + ")");
+        }
+        for (size_t i = first; i < next; ++i) {
+            Slot& s = slots[i];
+            if (s.done || now < s.deadline)
+                continue;
+            if (s.tries >= m_options.maxTries)
+                throw NotAnswering("The device " + Ipv4_Text(m_device) + " did not answer "
+                                   + describe(requests[i]) + " after " + std::to_string(s.tries)
+                                   + " tries");
+            send(i, now);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace fabrello::boot

@@ -1,0 +1,47 @@
+#include "boot/Crc32.h"
+
+#include <array>
+
+namespace fabrello::boot {
+namespace {
+
+// Slicing by four tables: every datagram and every image passes through here,
+// so the byte-at-a-time loop would show in the transfer time.
+using Tables = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr Tables makeTables()
+{
+    Tables t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int s = 1; s < 4; ++s)
+            t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+    return t;
+}
+
+constexpr Tables kTables = makeTables();
+
+} // namespace
+
+uint32_t Crc32(const void* data, size_t size, uint32_t crc)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint32_t c = ~crc;
+    while (size >= 4) {
+        c ^= uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        c = kTables[3][c & 0xFF] ^ kTables[2][(c >> 8) & 0xFF] ^ kTables[1][(c >> 16) & 0xFF]
+            ^ kTables[0][c >> 24];
+        p += 4;
+        size -= 4;
+    }
+    while (size--)
+        c = kTables[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+} // namespace fabrello::boot
