@@ -1,0 +1,87 @@
+#pragma once
+// The converter's internal data array (1440 bytes) and who uses each byte:
+// the EnOcean variables that write bits into it, the publish rows that read
+// bytes out of it, and the subscribe rows that write received values into it.
+// The two editors never look at each other; only this map joins them.
+#include "commission/Project.h"
+#include "enocean/Catalog.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fabrello::commission {
+
+constexpr int kArrayBytes = 1440;
+
+// One EnOcean variable the converter gets (Smart ACK EEPs and variables of
+// cases the catalogue does not know are not compiled, so they are not here).
+struct MapVariable {
+    size_t Device = 0, Eep = 0, Variable = 0; // positions in the EnOcean model
+    std::string Device_Id;                     // the ID text as typed
+    int32_t Rorg = 0, Func = 0, Type = 0, Case_Index = 0;
+    std::string Case_Title;                    // from the catalogue
+    std::string Data;                          // the data field's name
+    int32_t Position = 0, Bit_Start = 0, Bit_Size = 0;
+    // The bits it writes, counted over the whole array (byte * 8 + bit), end exclusive.
+    int64_t First_Bit = 0, End_Bit = 0;
+    bool Inside = true; // every bit lies inside the array
+
+    std::string Eep_Text() const;  // "A5-02-05"
+    std::string Label() const;     // device, EEP, case and data field in one line
+};
+
+// One row of a topic table, as the converter gets it.
+struct MapTopic {
+    bool Publish = true;
+    int Row = 0;            // 1-based row of its table
+    std::string Topic;
+    uint32_t QoS = 0;
+    uint32_t Type = 0;      // data type code: 0 String, 1 Int, 2 Float, 3 Base64
+    int64_t Position = 0;   // first byte
+    int64_t Length = 0;     // bytes
+    bool Inside = true;     // Position + Length within the array
+
+    std::string Label() const; // "publish row 3 \"a/b\""
+};
+
+// A run of bytes that the same users touch in the same way.
+struct MapRange {
+    int First = 0, Last = 0;                 // bytes, inclusive
+    struct Writer {
+        uint32_t Variable = 0;               // index into DataArrayMap::Variables
+        uint8_t Bits = 0;                    // mask of the bits it writes in each byte
+        bool operator==(const Writer&) const = default;
+    };
+    std::vector<Writer> Writers;             // EnOcean variables, in compile order
+    std::vector<uint32_t> Readers;           // publish rows (index into Publish)
+    std::vector<uint32_t> Receivers;         // subscribe rows (index into Subscribe)
+};
+
+struct DataArrayMap {
+    std::vector<MapVariable> Variables;
+    std::vector<MapTopic> Publish;
+    std::vector<MapTopic> Subscribe;
+    std::vector<MapRange> Ranges; // in byte order; bytes nobody uses are left out
+
+    // Per byte: the writers, readers and receivers (the same data as Ranges, byte by byte).
+    struct Byte {
+        std::vector<MapRange::Writer> Writers;
+        std::vector<uint32_t> Readers;
+        std::vector<uint32_t> Receivers;
+        bool Used() const { return !Writers.empty() || !Readers.empty() || !Receivers.empty(); }
+        bool operator==(const Byte&) const = default;
+    };
+    std::vector<Byte> Bytes; // kArrayBytes entries
+
+    int Used_Bytes() const;
+};
+
+// Builds the map of what the converter would get from these files.
+DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCatalog_EnOcean& catalog);
+
+// The map as text, one block per range of bytes, and as JSON text.
+std::string Map_Text(const DataArrayMap& map);
+std::string Map_Json(const DataArrayMap& map);
+
+} // namespace fabrello::commission

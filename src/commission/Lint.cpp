@@ -1,0 +1,320 @@
+#include "commission/Lint.h"
+
+#include "commission/TlsCheck.h"
+#include "commission/TopicNames.h"
+
+#include "base/IntFromText.h"
+#include "base/Text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+namespace fabrello::commission {
+
+const char* Level_Name(Level level)
+{
+    switch (level) {
+    case Level::Error: return "error";
+    case Level::Warning: return "warning";
+    case Level::Note: return "note";
+    }
+    return "error";
+}
+
+FindingCounts Count_Findings(const std::vector<Finding>& findings)
+{
+    FindingCounts c;
+    for (const auto& f : findings) {
+        if (f.Severity == Level::Error)
+            ++c.Errors;
+        else if (f.Severity == Level::Warning)
+            ++c.Warnings;
+        else
+            ++c.Notes;
+    }
+    return c;
+}
+
+namespace {
+
+constexpr const char* kEnOcean = "EnOcean.xml";
+constexpr const char* kTopics = "MQTT_Set_Topic.xml";
+constexpr const char* kParGen = "ParGen.xml";
+
+std::string hex8(uint64_t v)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%08llX", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+std::string bytesText(int64_t first, int64_t last)
+{
+    return first == last ? "byte " + std::to_string(first)
+                         : "bytes " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::string deviceWhere(size_t index, const std::string& id)
+{
+    return "device " + std::to_string(index + 1) + " (ID " + id + ")";
+}
+
+void fileFindings(const ProjectFiles& f, std::vector<Finding>& out)
+{
+    if (!f.ParGen_Error.empty())
+        out.push_back({"F001", Level::Error, kParGen, "", f.ParGen_Error});
+    if (!f.EnOcean_Report.Complete)
+        out.push_back({"F001", Level::Error, kEnOcean, "", f.EnOcean_Report.Text()});
+    if (!f.Topics_Error.empty())
+        out.push_back({"F001", Level::Error, kTopics, "", f.Topics_Error});
+}
+
+void deviceFindings(const ProjectFiles& f, const enocean::TCatalog_EnOcean& catalog,
+                    std::vector<Finding>& out)
+{
+    std::unordered_map<uint32_t, size_t> firstWithId;
+    for (size_t d = 0; d < f.Devices.size(); ++d) {
+        const auto& dev = *f.Devices[d];
+        const std::string where = deviceWhere(d, dev.FId);
+        std::optional<int64_t> id = Try_Int64_From_Text(dev.FId);
+        if (!id) {
+            out.push_back({"D004", Level::Error, kEnOcean, where,
+                           "The ID is not a number; the update stops with an error."});
+        } else if (*id < 0 || *id > 0xFFFFFFFFll) {
+            out.push_back({"D004", Level::Error, kEnOcean, where,
+                           "The ID does not fit the converter's 32-bit field, which would get "
+                               + hex8(uint64_t(*id) & 0xFFFFFFFFu) + " instead."});
+        } else if (*id == 0) {
+            out.push_back({"D002", Level::Error, kEnOcean, where,
+                           "The ID is 0, which no EnOcean sender has."});
+        } else if (*id == 0xFFFFFFFFll) {
+            out.push_back({"D003", Level::Error, kEnOcean, where,
+                           "The ID is 0xFFFFFFFF, the broadcast ID, which names no single sender."});
+        }
+        if (id) {
+            uint32_t stored = uint32_t(uint64_t(*id));
+            auto [it, fresh] = firstWithId.emplace(stored, d);
+            if (!fresh)
+                out.push_back({"D001", Level::Warning, kEnOcean, where,
+                               "Device " + std::to_string(it->second + 1) + " has the same ID "
+                                   + hex8(stored) + "; the converter can match only one of them."});
+        }
+        for (const auto& eep : dev.UnidirectionalList)
+            for (const auto& var : eep->VariableList)
+                if (!catalog.Get_CaseObj(eep->FRorgNum, eep->FFuncNum, eep->FTypeNum, var->FCaseIndex)) {
+                    char e[16];
+                    std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep->FRorgNum) & 0xFFFFFFFFu,
+                                  unsigned(eep->FFuncNum) & 0xFFFFFFFFu, unsigned(eep->FTypeNum) & 0xFFFFFFFFu);
+                    out.push_back({"D005", Level::Warning, kEnOcean,
+                                   where + " EEP " + e + " \"" + var->FData + "\"",
+                                   "The catalogue has no case " + std::to_string(var->FCaseIndex + 1)
+                                       + " for this EEP, so the update leaves the variable out."});
+                }
+        size_t smartAckVars = 0;
+        for (const auto& eep : dev.SmartACKList)
+            smartAckVars += eep->VariableList.size();
+        if (!dev.SmartACKList.empty())
+            out.push_back({"D006", Level::Note, kEnOcean, where,
+                           "Its " + std::to_string(dev.SmartACKList.size()) + " Smart ACK EEP(s) with "
+                               + std::to_string(smartAckVars)
+                               + " variable(s) stay in the file but are not sent to the converter."});
+    }
+}
+
+void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
+{
+    const auto& vars = map.Variables;
+    // Overlapping writers, reported once per pair at the first byte they share.
+    std::set<std::pair<uint32_t, uint32_t>> varPairs;
+    std::set<std::pair<uint32_t, uint32_t>> subVarPairs; // (subscribe row, variable)
+    std::set<std::pair<uint32_t, uint32_t>> subPairs;
+    std::vector<Finding> overlaps, receivers;
+    for (int b = 0; b < kArrayBytes; ++b) {
+        const auto& byte = map.Bytes[size_t(b)];
+        for (size_t i = 0; i < byte.Writers.size(); ++i)
+            for (size_t k = i + 1; k < byte.Writers.size(); ++k) {
+                const auto& a = byte.Writers[i];
+                const auto& c = byte.Writers[k];
+                if (!(a.Bits & c.Bits) || !varPairs.emplace(a.Variable, c.Variable).second)
+                    continue;
+                overlaps.push_back({"A001", Level::Error, kEnOcean, vars[c.Variable].Label(),
+                                    "Its bits overlap those of " + vars[a.Variable].Label() + " at byte "
+                                        + std::to_string(b) + "; the later one overwrites the earlier."});
+            }
+        for (size_t i = 0; i < byte.Receivers.size(); ++i) {
+            const uint32_t s = byte.Receivers[i];
+            for (const auto& w : byte.Writers)
+                if (subVarPairs.emplace(s, w.Variable).second)
+                    receivers.push_back({"A007", Level::Warning, kTopics, map.Subscribe[s].Label(),
+                                         "It writes byte " + std::to_string(b) + ", which "
+                                             + vars[w.Variable].Label()
+                                             + " also writes; each overwrites the other."});
+            for (size_t k = i + 1; k < byte.Receivers.size(); ++k)
+                if (subPairs.emplace(s, byte.Receivers[k]).second)
+                    receivers.push_back({"A007", Level::Warning, kTopics,
+                                         map.Subscribe[byte.Receivers[k]].Label(),
+                                         "It writes byte " + std::to_string(b) + ", which "
+                                             + map.Subscribe[s].Label()
+                                             + " also writes; each overwrites the other."});
+        }
+    }
+
+    // Ranges past the end of the array.
+    for (const auto& v : vars)
+        if (!v.Inside)
+            out.push_back({"A005", Level::Error, kEnOcean, v.Label(),
+                           "Position " + std::to_string(v.Position) + ", start bit " + std::to_string(v.Bit_Start)
+                               + " and " + std::to_string(v.Bit_Size)
+                               + " bits run outside the 1440-byte data array."});
+    for (const auto* rows : {&map.Publish, &map.Subscribe})
+        for (const auto& t : *rows)
+            if (!t.Inside)
+                out.push_back({"A005", Level::Error, kTopics, t.Label(),
+                               "Position " + std::to_string(t.Position) + " with " + std::to_string(t.Length)
+                                   + " bytes runs past the end of the 1440-byte data array."});
+    out.insert(out.end(), overlaps.begin(), overlaps.end());
+
+    // Publish rows against the variables under them.
+    std::vector<bool> varRead(vars.size(), false);
+    for (const auto& t : map.Publish) {
+        const int64_t first = t.Position;
+        const int64_t end = std::min<int64_t>(t.Position + t.Length, kArrayBytes);
+        bool anyWritten = false;
+        std::set<uint32_t> under;
+        for (int64_t b = first; b < end; ++b) {
+            const auto& byte = map.Bytes[size_t(b)];
+            if (!byte.Writers.empty() || !byte.Receivers.empty())
+                anyWritten = true;
+            for (const auto& w : byte.Writers)
+                under.insert(w.Variable);
+        }
+        if (first < kArrayBytes && end > first && !anyWritten)
+            out.push_back({"A002", Level::Warning, kTopics, t.Label(),
+                           "It reads " + bytesText(first, end - 1)
+                               + ", which no EnOcean variable or subscribe row writes, so it publishes zeros."});
+        for (uint32_t v : under) {
+            varRead[v] = true;
+            const auto& var = vars[v];
+            const int64_t rowFirstBit = first * 8, rowEndBit = int64_t(t.Position + t.Length) * 8;
+            if (var.First_Bit < rowFirstBit || var.End_Bit > rowEndBit)
+                out.push_back({"A004", Level::Error, kTopics, t.Label(),
+                               "Its " + std::to_string(t.Length) + " byte(s) from position "
+                                   + std::to_string(t.Position) + " hold only part of the "
+                                   + std::to_string(var.Bit_Size) + " bits of " + var.Label()
+                                   + ", so the published value is cut."});
+            if (t.Type == 2)
+                out.push_back({"A006", Level::Warning, kTopics, t.Label(),
+                               "It publishes the raw bits of " + var.Label()
+                                   + " as a Float, which gives a meaningless number."});
+        }
+    }
+    for (size_t v = 0; v < vars.size(); ++v)
+        if (!varRead[v] && vars[v].Inside)
+            out.push_back({"A003", Level::Warning, kEnOcean, vars[v].Label(),
+                           "No publish row reads "
+                               + bytesText(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8)
+                               + ", so the value is never published."});
+    out.insert(out.end(), receivers.begin(), receivers.end());
+}
+
+void topicFindings(const DataArrayMap& map, std::vector<Finding>& out)
+{
+    std::unordered_map<std::string_view, int> firstRow;
+    for (const auto& t : map.Publish) {
+        for (auto& p : Check_Topic_Name(t.Topic))
+            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text});
+        auto [it, fresh] = firstRow.emplace(t.Topic, t.Row);
+        if (!fresh)
+            out.push_back({"T006", Level::Warning, kTopics, t.Label(),
+                           "Publish row " + std::to_string(it->second)
+                               + " publishes the same topic; subscribers cannot tell the two values apart."});
+    }
+    for (const auto& t : map.Subscribe)
+        for (auto& p : Check_Topic_Filter(t.Topic))
+            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text});
+}
+
+void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
+{
+    const auto& p = f.Params;
+    if (p.E_MQTT_Client_ID.empty() && !p.CB_MQTT_Clean_Session)
+        out.push_back({"S001", Level::Error, kParGen, "MQTT_Client_ID",
+                       "An empty client ID needs clean session on; with clean session off an MQTT 3.1.1 "
+                       "broker refuses the connection."});
+    // The converter stores the low 16 bits of the value, an empty or unreadable text as 0.
+    if ((Int_From_Text(p.E_MQTT_Keep_Alive, 0) & 0xFFFF) == 0)
+        out.push_back({"S002", Level::Warning, kParGen, "MQTT_Keep_Alive",
+                       "Keep-alive 0 turns keep-alive off, so neither side notices a dead connection."});
+    if (p.CB_MQTT_WillFlag) {
+        if (p.E_MQTT_Will_TopicName.empty())
+            out.push_back({"S003", Level::Error, kParGen, "MQTT_Will_Topic_Name",
+                           "The will flag is set but the will topic is empty; a broker refuses the connection."});
+        else
+            for (auto& problem : Check_Topic_Name(p.E_MQTT_Will_TopicName))
+                out.push_back({problem.Code, problem.Severity, kParGen, "MQTT_Will_Topic_Name", problem.Text});
+    }
+    for (const auto& t : map.Publish) {
+        const auto& data = f.Topics.Publish_Data[size_t(t.Row - 1)];
+        if (data.QoS == 2 && (data.Options & image::kPublishOnTimer) && data.Timer > 0 && data.Timer < 1000)
+            out.push_back({"S004", Level::Warning, kTopics, t.Label(),
+                           "QoS 2 every " + std::to_string(data.Timer)
+                               + " ms: each message needs four packets, faster than once a second this "
+                                 "loads the broker and the converter."});
+    }
+}
+
+} // namespace
+
+std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map,
+                                  const enocean::TCatalog_EnOcean& catalog, std::time_t now)
+{
+    std::vector<Finding> out;
+    fileFindings(files, out);
+    deviceFindings(files, catalog, out);
+    arrayFindings(map, out);
+    topicFindings(map, out);
+    sessionFindings(files, map, out);
+    Check_Tls(files.Params, now, out);
+    return out;
+}
+
+std::string Findings_Text(const std::vector<Finding>& findings)
+{
+    std::ostringstream o;
+    for (const auto& f : findings) {
+        o << Level_Name(f.Severity) << " " << f.Code << " " << f.File;
+        if (!f.Where.empty())
+            o << ", " << f.Where;
+        o << ": " << f.Text << "\n";
+    }
+    FindingCounts c = Count_Findings(findings);
+    o << c.Errors << " error(s), " << c.Warnings << " warning(s), " << c.Notes << " note(s)\n";
+    return o.str();
+}
+
+std::string Findings_Json(const std::vector<Finding>& findings)
+{
+    using nlohmann::ordered_json;
+    FindingCounts c = Count_Findings(findings);
+    ordered_json j;
+    j["errors"] = c.Errors;
+    j["warnings"] = c.Warnings;
+    j["notes"] = c.Notes;
+    ordered_json list = ordered_json::array();
+    for (const auto& f : findings)
+        list.push_back({{"code", f.Code},
+                        {"level", Level_Name(f.Severity)},
+                        {"file", f.File},
+                        {"where", f.Where},
+                        {"text", f.Text}});
+    j["findings"] = list;
+    return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+} // namespace fabrello::commission

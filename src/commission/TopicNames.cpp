@@ -1,0 +1,67 @@
+#include "commission/TopicNames.h"
+
+namespace fabrello::commission {
+
+namespace {
+
+constexpr size_t kMaxTopicBytes = 65535; // the length field of an MQTT string is 16 bits
+
+void common(std::string_view t, std::vector<TopicProblem>& out)
+{
+    if (t.empty())
+        out.push_back({"T005", Level::Error, "The topic is empty; MQTT needs at least one character."});
+    if (t.size() > kMaxTopicBytes)
+        out.push_back({"T005", Level::Error,
+                       "The topic has " + std::to_string(t.size())
+                           + " bytes of UTF-8; MQTT allows at most 65535."});
+    if (t.find('\0') != std::string_view::npos)
+        out.push_back({"T004", Level::Error,
+                       "The topic holds a NUL character, which MQTT does not allow in a topic."});
+    if (!t.empty() && t.front() == '$')
+        out.push_back({"T003", Level::Warning,
+                       "The topic starts with '$', which brokers keep for their own topics such as $SYS."});
+}
+
+} // namespace
+
+std::vector<TopicProblem> Check_Topic_Name(std::string_view topic)
+{
+    std::vector<TopicProblem> out;
+    common(topic, out);
+    if (topic.find_first_of("+#") != std::string_view::npos)
+        out.push_back({"T001", Level::Error,
+                       "The topic holds '+' or '#', which are wildcards of subscriptions; a broker refuses "
+                       "them in a published topic."});
+    return out;
+}
+
+std::vector<TopicProblem> Check_Topic_Filter(std::string_view filter)
+{
+    std::vector<TopicProblem> out;
+    common(filter, out);
+    bool hashMisplaced = false, plusMisplaced = false;
+    size_t start = 0;
+    while (start <= filter.size()) {
+        size_t end = filter.find('/', start);
+        const bool last = end == std::string_view::npos;
+        std::string_view level = filter.substr(start, last ? std::string_view::npos : end - start);
+        if (level.find('#') != std::string_view::npos && (level != "#" || !last))
+            hashMisplaced = true;
+        if (level.find('+') != std::string_view::npos && level != "+")
+            plusMisplaced = true;
+        if (last)
+            break;
+        start = end + 1;
+    }
+    if (hashMisplaced)
+        out.push_back({"T002", Level::Error,
+                       "The filter's '#' must stand alone in the last level (as in \"a/#\"); a broker refuses "
+                       "this subscription."});
+    if (plusMisplaced)
+        out.push_back({"T002", Level::Error,
+                       "The filter's '+' must fill a whole level (as in \"a/+/b\"); a broker refuses this "
+                       "subscription."});
+    return out;
+}
+
+} // namespace fabrello::commission
