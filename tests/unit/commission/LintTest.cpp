@@ -1,0 +1,420 @@
+// Every lint rule with a configuration that fires it and a near one that does not.
+#include "CommissionTestSupport.h"
+
+#include "commission/TopicNames.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <functional>
+
+namespace fabrello::commission::test {
+namespace {
+
+// A self-signed EC certificate valid from now + 'from' to now + 'until'
+// seconds, with its private key (encrypted when 'password' is not empty).
+struct Pem {
+    std::string Cert, Key;
+};
+
+Pem Make_Certificate(long from, long until, const std::string& password = {})
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* x = X509_new();
+    X509_set_version(x, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), from);
+    X509_gmtime_adj(X509_getm_notAfter(x), until);
+    X509_set_pubkey(x, key);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("broker.test"),
+                               -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509_sign(x, key, EVP_sha256());
+    auto text = [](BIO* bio) {
+        char* data = nullptr;
+        long n = BIO_get_mem_data(bio, &data);
+        std::string s(data, size_t(n));
+        BIO_free(bio);
+        return s;
+    };
+    BIO* certBio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(certBio, x);
+    BIO* keyBio = BIO_new(BIO_s_mem());
+    if (password.empty())
+        PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    else
+        PEM_write_bio_PrivateKey(keyBio, key, EVP_aes_128_cbc(),
+                                 reinterpret_cast<const unsigned char*>(password.data()), int(password.size()),
+                                 nullptr, nullptr);
+    Pem pem{text(certBio), text(keyBio)};
+    X509_free(x);
+    EVP_PKEY_free(key);
+    return pem;
+}
+
+constexpr long kDay = 24 * 3600;
+
+const Pem& Valid()
+{
+    static Pem p = Make_Certificate(-kDay, 365 * kDay);
+    return p;
+}
+const Pem& Other()
+{
+    static Pem p = Make_Certificate(-kDay, 365 * kDay);
+    return p;
+}
+const Pem& Locked()
+{
+    static Pem p = Make_Certificate(-kDay, 365 * kDay, "s3cret");
+    return p;
+}
+
+void ServerTls(Config& c, const std::string& cert)
+{
+    c.Params["TLS_Enable"] = "1";
+    c.Params["TLS_En_Server_Auth"] = "1";
+    c.Params["TLS_Server_Auth_Certificate"] = cert;
+}
+
+void ClientTls(Config& c, const std::string& cert, const std::string& key, const std::string& pass = {})
+{
+    ServerTls(c, Valid().Cert);
+    c.Params["TLS_En_Client_Auth"] = "1";
+    c.Params["TLS_Client_Auth_Certificate"] = cert;
+    c.Params["TLS_Client_Auth_Key"] = key;
+    c.Params["TLS_Client_Auth_Key_Password"] = pass;
+}
+
+Var At(int position, int bitSize = 8, int bitStart = 0, std::string data = "Temperature")
+{
+    return Var{std::move(data), 0, 16, bitSize, position, bitStart};
+}
+
+void SecondDevice(Config& c, std::vector<Var> vars, std::string id = "0x05A1C3D7")
+{
+    c.Devices.push_back(Device{std::move(id), {Eep{165, 2, 5, std::move(vars)}}, {}});
+}
+
+struct RuleCase {
+    const char* name;
+    const char* code;
+    std::function<void(Config&)> fire;
+    std::function<void(Config&)> quiet;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+const RuleCase kRules[] = {
+    {"file_cannot_be_read", "F001",
+     [](Config& c) { c.Topics_File = "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>"; },
+     [](Config&) {}},
+    {"same_id_twice_in_other_notation", "D001",
+     [](Config& c) { SecondDevice(c, {At(40)}, "25342404"); },
+     [](Config& c) { SecondDevice(c, {At(40)}, "25342405"); }},
+    {"id_zero", "D002", [](Config& c) { c.Devices[0].Id = "0"; },
+     [](Config& c) { c.Devices[0].Id = "1"; }},
+    {"broadcast_id", "D003", [](Config& c) { c.Devices[0].Id = "0xFFFFFFFF"; },
+     [](Config& c) { c.Devices[0].Id = "0xFFFFFFFE"; }},
+    {"id_over_32_bits", "D004", [](Config& c) { c.Devices[0].Id = "4294967296"; },
+     [](Config& c) { c.Devices[0].Id = "4294967294"; }},
+    {"id_not_a_number", "D004", [](Config& c) { c.Devices[0].Id = "12AB"; },
+     [](Config& c) { c.Devices[0].Id = "0x12AB"; }},
+    {"case_unknown_to_catalogue", "D005", [](Config& c) { c.Devices[0].Eeps[0].Vars[0].Case = 7; },
+     [](Config&) {}},
+    {"smart_ack_eep", "D006",
+     [](Config& c) { c.Devices[0].SmartAck = {Eep{165, 2, 5, {At(60)}}}; }, [](Config&) {}},
+    {"overlapping_bits_in_one_byte", "A001",
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars = {At(10, 4)};
+         SecondDevice(c, {At(10, 4, 3)});
+     },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars = {At(10, 4)};
+         SecondDevice(c, {At(10, 4, 4)});
+     }},
+    {"overlapping_bytes_of_wide_variables", "A001",
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars = {At(10, 16)};
+         c.Publish[0].Dimension = "4";
+         SecondDevice(c, {At(11, 16)});
+     },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars = {At(10, 16)};
+         c.Publish[0].Dimension = "4";
+         SecondDevice(c, {At(12, 16)});
+     }},
+    {"publish_row_reads_nothing", "A002", [](Config& c) { c.Publish.push_back(Row{"plant/x", "Int", "1", "50"}); },
+     [](Config& c) { c.Publish.push_back(Row{"plant/x", "Int", "1", "100"}); }},
+    {"variable_never_published", "A003", [](Config& c) { c.Devices[0].Eeps[0].Vars.push_back(At(11, 8)); },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars.push_back(At(11, 8));
+         c.Publish[0].Dimension = "2";
+     }},
+    {"dimension_cuts_variable", "A004", [](Config& c) { c.Devices[0].Eeps[0].Vars[0].BitSize = 16; },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars[0].BitSize = 16;
+         c.Publish[0].Dimension = "2";
+     }},
+    {"row_starts_inside_variable", "A004",
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars[0].BitSize = 16;
+         c.Publish[0].Position = "11";
+         c.Publish.push_back(Row{"plant/low", "Int", "1", "10"});
+     },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars[0].BitSize = 16;
+         c.Publish[0].Dimension = "2";
+     }},
+    {"variable_past_array_end", "A005",
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars[0] = At(1439, 16);
+         c.Publish[0].Position = "1439";
+     },
+     [](Config& c) {
+         c.Devices[0].Eeps[0].Vars[0] = At(1438, 16);
+         c.Publish[0].Position = "1438";
+         c.Publish[0].Dimension = "2";
+     }},
+    {"topic_row_past_array_end", "A005",
+     [](Config& c) { c.Subscribe[0] = Row{"plant/sp", "String", "10", "1435"}; },
+     [](Config& c) { c.Subscribe[0] = Row{"plant/sp", "String", "10", "1430"}; }},
+    {"float_row_over_variable_bits", "A006",
+     [](Config& c) {
+         c.Publish[0].Type = "Float";
+         c.Publish[0].Dimension = "4";
+     },
+     [](Config& c) { c.Publish[0].Dimension = "4"; }},
+    {"subscription_writes_variable_bytes", "A007", [](Config& c) { c.Subscribe[0].Position = "10"; },
+     [](Config& c) { c.Subscribe[0].Position = "11"; }},
+    {"two_subscriptions_write_one_byte", "A007",
+     [](Config& c) { c.Subscribe.push_back(Row{"plant/sp2", "Int", "2", "99"}); },
+     [](Config& c) { c.Subscribe.push_back(Row{"plant/sp2", "Int", "2", "98"}); }},
+    {"wildcard_in_published_topic", "T001", [](Config& c) { c.Publish[0].Topic = "plant/+/temperature"; },
+     [](Config& c) { c.Publish[0].Topic = "plant/p/temperature"; }},
+    {"wildcard_in_will_topic", "T001",
+     [](Config& c) {
+         c.Params["MQTT_WillFlag"] = "1";
+         c.Params["MQTT_Will_Topic_Name"] = "plant/#";
+     },
+     [](Config& c) {
+         c.Params["MQTT_WillFlag"] = "1";
+         c.Params["MQTT_Will_Topic_Name"] = "plant/status";
+     }},
+    {"hash_not_last_in_filter", "T002", [](Config& c) { c.Subscribe[0].Topic = "plant/#/setpoint"; },
+     [](Config& c) { c.Subscribe[0].Topic = "plant/+/setpoint/#"; }},
+    {"dollar_topic", "T003", [](Config& c) { c.Publish[0].Topic = "$SYS/temperature"; },
+     [](Config& c) { c.Publish[0].Topic = "plant/$temperature"; }},
+    {"topic_too_long", "T005", [](Config& c) { c.Publish[0].Topic = std::string(65536, 'a'); },
+     [](Config& c) { c.Publish[0].Topic = std::string(65535, 'a'); }},
+    {"topic_published_twice", "T006",
+     [](Config& c) { c.Publish.push_back(Row{"plant/office/temperature", "Int", "2", "10"}); },
+     [](Config& c) { c.Publish.push_back(Row{"plant/office/temperature2", "Int", "2", "10"}); }},
+    {"empty_client_id_without_clean_session", "S001",
+     [](Config& c) {
+         c.Params["MQTT_Client_ID"] = "";
+         c.Params["MQTT_Clean_Session"] = "0";
+     },
+     [](Config& c) {
+         c.Params["MQTT_Client_ID"] = "";
+         c.Params["MQTT_Clean_Session"] = "1";
+     }},
+    {"keep_alive_zero", "S002", [](Config& c) { c.Params["MQTT_Keep_Alive"] = "0"; },
+     [](Config& c) { c.Params["MQTT_Keep_Alive"] = "1"; }},
+    {"keep_alive_empty", "S002", [](Config& c) { c.Params["MQTT_Keep_Alive"] = ""; },
+     [](Config& c) { c.Params["MQTT_Keep_Alive"] = "65535"; }},
+    {"will_without_topic", "S003",
+     [](Config& c) {
+         c.Params["MQTT_WillFlag"] = "1";
+         c.Params["MQTT_Will_Topic_Name"] = "";
+     },
+     [](Config& c) {
+         c.Params["MQTT_WillFlag"] = "0";
+         c.Params["MQTT_Will_Topic_Name"] = "";
+     }},
+    {"qos2_timer_below_a_second", "S004",
+     [](Config& c) {
+         c.Publish[0].QoS = "2";
+         c.Publish[0].OnTimer = true;
+         c.Publish[0].Time = "500";
+     },
+     [](Config& c) {
+         c.Publish[0].QoS = "2";
+         c.Publish[0].OnTimer = true;
+         c.Publish[0].Time = "1000";
+     }},
+    {"qos1_fast_timer_is_fine", "S004",
+     [](Config& c) {
+         c.Publish[0].QoS = "2";
+         c.Publish[0].OnTimer = true;
+         c.Publish[0].Time = "999";
+     },
+     [](Config& c) {
+         c.Publish[0].QoS = "1";
+         c.Publish[0].OnTimer = true;
+         c.Publish[0].Time = "100";
+     }},
+    {"server_certificate_does_not_parse", "C001",
+     [](Config& c) { ServerTls(c, "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n"); },
+     [](Config& c) { ServerTls(c, Valid().Cert); }},
+    {"client_certificate_empty", "C001", [](Config& c) { ClientTls(c, "", Valid().Key); },
+     [](Config& c) { ClientTls(c, Valid().Cert, Valid().Key); }},
+    {"expired_certificate", "C002",
+     [](Config& c) { ServerTls(c, Make_Certificate(-10 * kDay, -kDay).Cert); },
+     [](Config& c) { ServerTls(c, Make_Certificate(-10 * kDay, kDay).Cert); }},
+    {"certificate_not_yet_valid", "C003",
+     [](Config& c) { ServerTls(c, Make_Certificate(kDay, 10 * kDay).Cert); },
+     [](Config& c) { ServerTls(c, Make_Certificate(-kDay, 10 * kDay).Cert); }},
+    {"client_key_wrong_password", "C004", [](Config& c) { ClientTls(c, Locked().Cert, Locked().Key, "wrong"); },
+     [](Config& c) { ClientTls(c, Locked().Cert, Locked().Key, "s3cret"); }},
+    {"client_key_encrypted_without_password", "C004",
+     [](Config& c) { ClientTls(c, Locked().Cert, Locked().Key); },
+     [](Config& c) { ClientTls(c, Valid().Cert, Valid().Key); }},
+    {"client_key_of_another_certificate", "C005", [](Config& c) { ClientTls(c, Valid().Cert, Other().Key); },
+     [](Config& c) { ClientTls(c, Other().Cert, Other().Key); }},
+    {"tls_without_server_authentication", "C006",
+     [](Config& c) {
+         c.Params["TLS_Enable"] = "1";
+         c.Params["TLS_En_Server_Auth"] = "0";
+     },
+     [](Config& c) { ServerTls(c, Valid().Cert); }},
+};
+
+bool Has(const std::vector<Finding>& f, const std::string& code)
+{
+    return std::any_of(f.begin(), f.end(), [&](const Finding& x) { return x.Code == code; });
+}
+
+std::string Describe(const std::vector<Finding>& f) { return Findings_Text(f); }
+
+class LintRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(LintRule, FiresOnItsFixtureAndNotOnTheNearOne)
+{
+    const RuleCase& rule = GetParam();
+    Config fire = Config::Clean();
+    rule.fire(fire);
+    auto fired = Lint_Config(fire);
+    EXPECT_TRUE(Has(fired, rule.code)) << Describe(fired);
+
+    Config quiet = Config::Clean();
+    rule.quiet(quiet);
+    auto calm = Lint_Config(quiet);
+    EXPECT_FALSE(Has(calm, rule.code)) << Describe(calm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LintRule, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lint, CleanConfigurationHasNoFindings)
+{
+    auto f = Lint_Config(Config::Clean());
+    EXPECT_TRUE(f.empty()) << Describe(f);
+}
+
+TEST(Lint, FindingsNameTheFileThePlaceAndTheLevel)
+{
+    Config c = Config::Clean();
+    c.Devices[0].Eeps[0].Vars = {At(10, 4)};
+    SecondDevice(c, {At(10, 4, 2, "Other")});
+    auto f = Lint_Config(c);
+    ASSERT_TRUE(Has(f, "A001")) << Describe(f);
+    const Finding& overlap = *std::find_if(f.begin(), f.end(), [](const Finding& x) { return x.Code == "A001"; });
+    EXPECT_EQ(overlap.Severity, Level::Error);
+    EXPECT_EQ(overlap.File, "EnOcean.xml");
+    // The later variable is the one that overwrites; the sentence names the earlier one.
+    EXPECT_EQ(overlap.Where, "device 0x05A1C3D7 EEP A5-02-05 case 1 (Data telegram) \"Other\"");
+    EXPECT_NE(overlap.Text.find("device 0x0182B1C4"), std::string::npos) << overlap.Text;
+    EXPECT_NE(overlap.Text.find("byte 10"), std::string::npos) << overlap.Text;
+}
+
+TEST(Lint, CertificateDatesAreInTheSentence)
+{
+    Config c = Config::Clean();
+    ServerTls(c, Make_Certificate(-10 * kDay, -kDay).Cert);
+    // 'now' is fixed so the dates in the sentence can be checked.
+    std::time_t now = std::time(nullptr);
+    auto f = Lint_Config(c, now);
+    auto it = std::find_if(f.begin(), f.end(), [](const Finding& x) { return x.Code == "C002"; });
+    ASSERT_NE(it, f.end()) << Describe(f);
+    char expired[32];
+    std::time_t t = now - kDay;
+    std::strftime(expired, sizeof expired, "%Y-%m-%d", std::gmtime(&t));
+    EXPECT_NE(it->Text.find(std::string("expired on ") + expired), std::string::npos) << it->Text;
+    EXPECT_EQ(it->Where, "TLS_Server_Auth_Certificate");
+    // Later than its end it is expired; before its start it would not be valid yet.
+    auto early = Lint_Config(c, now - 30 * kDay);
+    EXPECT_TRUE(Has(early, "C003")) << Describe(early);
+    EXPECT_FALSE(Has(early, "C002"));
+}
+
+TEST(Lint, ErrorsCountSeparatelyFromWarningsAndNotes)
+{
+    Config c = Config::Clean();
+    c.Devices[0].Id = "0";                       // error
+    c.Params["MQTT_Keep_Alive"] = "0";           // warning
+    c.Params["TLS_Enable"] = "1";                // note: no server authentication
+    FindingCounts n = Count_Findings(Lint_Config(c));
+    EXPECT_EQ(n.Errors, 1);
+    EXPECT_EQ(n.Warnings, 1);
+    EXPECT_EQ(n.Notes, 1);
+}
+
+struct TopicCase {
+    const char* topic;
+    bool filter;
+    const char* codes; // the codes found, in order, space-separated
+};
+
+TEST(TopicNames, MqttRulesForNamesAndFilters)
+{
+    const TopicCase cases[] = {
+        {"plant/office/temperature", false, ""},
+        {"plant/+/temperature", false, "T001"},
+        {"plant/#", false, "T001"},
+        {"$SYS/x", false, "T003"},
+        {"", false, "T005"},
+        {"/", false, ""},
+        {"plant//x", false, ""},
+        {"#", true, ""},
+        {"+", true, ""},
+        {"a/#", true, ""},
+        {"+/+/x", true, ""},
+        {"a/+/#", true, ""},
+        {"a/#/b", true, "T002"},
+        {"a#", true, "T002"},
+        {"a/b#", true, "T002"},
+        {"a/b+", true, "T002"},
+        {"+a/b", true, "T002"},
+        {"$SYS/#", true, "T003"},
+        {"", true, "T005"},
+    };
+    for (const auto& c : cases) {
+        auto problems = c.filter ? Check_Topic_Filter(c.topic) : Check_Topic_Name(c.topic);
+        std::string codes;
+        for (const auto& p : problems)
+            codes += (codes.empty() ? "" : " ") + p.Code;
+        EXPECT_EQ(codes, c.codes) << (c.filter ? "filter " : "name ") << '"' << c.topic << '"';
+    }
+    // A NUL cannot reach the files (XML has no way to hold one), so it is checked on the text.
+    EXPECT_EQ(Check_Topic_Name(std::string("plant\0x", 7)).at(0).Code, "T004");
+    EXPECT_EQ(Check_Topic_Filter(std::string("plant\0x", 7)).at(0).Code, "T004");
+    EXPECT_TRUE(Check_Topic_Name(std::string("plant/x")).empty());
+    EXPECT_EQ(Check_Topic_Name(std::string(65536, 'a')).at(0).Code, "T005");
+    EXPECT_TRUE(Check_Topic_Name(std::string(65535, 'a')).empty());
+}
+
+TEST(Lint, DemoConfigurationHasNoErrors)
+{
+    ProjectFiles files = Load_Project_Files(FABRELLO_SOURCE_DIR "/resources/PROJECTS/Demo");
+    DataArrayMap map = Build_Data_Array_Map(files, Shipped_Catalog());
+    auto f = Lint_Project(files, map, Shipped_Catalog(), std::time(nullptr));
+    EXPECT_EQ(Count_Findings(f).Errors, 0) << Describe(f);
+}
+
+} // namespace
+} // namespace fabrello::commission::test
