@@ -226,10 +226,12 @@ public:
 
 std::string caseKey(const image::TEnOcean_Case_Info& c)
 {
-    if (c.InCaseIdSize == 0)
-        return "case without id";
-    return "case id " + std::to_string(c.InCase) + " (bits " + std::to_string(c.InCaseIdOffset) + "+"
-           + std::to_string(c.InCaseIdSize) + ")";
+    // The three identification values together name a case: the compiler
+    // merges catalogue cases that share them.
+    std::string key = "case id " + std::to_string(c.InCase);
+    if (c.InCaseIdSize || c.InCaseIdOffset)
+        key += " at bits " + std::to_string(c.InCaseIdOffset) + "+" + std::to_string(c.InCaseIdSize);
+    return key;
 }
 
 std::string varKey(const image::TEnOcean_Var_Info& v)
