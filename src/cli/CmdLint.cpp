@@ -25,7 +25,7 @@ int run(Context& ctx)
     catalog.Read_Cat_EnOcean_XML((ctx.workspace.Catalog_Dir / "eep.xml").string());
     commission::ProjectFiles files = commission::Load_Project_Files(dir);
     commission::DataArrayMap map = commission::Build_Data_Array_Map(files, catalog);
-    auto findings = commission::Lint_Project(files, map, catalog, std::time(nullptr));
+    auto findings = commission::Lint_Project(files, map, std::time(nullptr));
     if (json)
         ctx.out << commission::Findings_Json(findings) << "\n";
     else

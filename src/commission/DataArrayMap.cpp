@@ -135,8 +135,10 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
                 const auto& var = *eep.VariableList[v];
                 const enocean::TCase* c =
                     catalog.Get_CaseObj(eep.FRorgNum, eep.FFuncNum, eep.FTypeNum, var.FCaseIndex);
-                if (!c)
-                    continue; // the compiler leaves it out
+                if (!c) {
+                    map.Skipped.push_back({d, e, v}); // the compiler leaves it out
+                    continue;
+                }
                 MapVariable m;
                 m.Device = d;
                 m.Eep = e;
@@ -161,31 +163,50 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
     addTopics(map.Publish, true, files.Topics);
     addTopics(map.Subscribe, false, files.Topics);
 
+    // Bytes touched by each user, counted first so every list is allocated once.
     const int64_t arrayBits = int64_t(kArrayBytes) * 8;
+    auto bitRange = [&](const MapVariable& v) {
+        return std::pair{std::max<int64_t>(v.First_Bit, 0), std::min(v.End_Bit, arrayBits)};
+    };
+    auto byteRange = [&](const MapTopic& t) {
+        return std::pair{std::min<int64_t>(t.Position, kArrayBytes),
+                         std::min<int64_t>(t.Position + t.Length, kArrayBytes)};
+    };
+    std::vector<uint32_t> writers(kArrayBytes), readers(kArrayBytes), receivers(kArrayBytes);
+    for (const auto& v : map.Variables) {
+        auto [first, end] = bitRange(v);
+        if (first < end)
+            for (int64_t byte = first / 8; byte <= (end - 1) / 8; ++byte)
+                ++writers[size_t(byte)];
+    }
+    for (const auto& t : map.Publish)
+        for (auto [b, end] = byteRange(t); b < end; ++b)
+            ++readers[size_t(b)];
+    for (const auto& t : map.Subscribe)
+        for (auto [b, end] = byteRange(t); b < end; ++b)
+            ++receivers[size_t(b)];
+    for (size_t b = 0; b < size_t(kArrayBytes); ++b) {
+        map.Bytes[b].Writers.reserve(writers[b]);
+        map.Bytes[b].Readers.reserve(readers[b]);
+        map.Bytes[b].Receivers.reserve(receivers[b]);
+    }
+
     for (uint32_t i = 0; i < map.Variables.size(); ++i) {
-        const auto& v = map.Variables[i];
-        int64_t first = std::max<int64_t>(v.First_Bit, 0);
-        int64_t end = std::min(v.End_Bit, arrayBits);
+        auto [first, end] = bitRange(map.Variables[i]);
         for (int64_t bit = first; bit < end;) {
             int64_t byte = bit / 8;
             int64_t stop = std::min(end, (byte + 1) * 8);
-            uint8_t mask = 0;
-            for (int64_t b = bit; b < stop; ++b)
-                mask |= uint8_t(1u << (b % 8));
+            uint8_t mask = uint8_t((0xFFu << (bit % 8)) & (0xFFu >> ((byte + 1) * 8 - stop)));
             map.Bytes[size_t(byte)].Writers.push_back({i, mask});
             bit = stop;
         }
     }
-    auto mark = [&](const std::vector<MapTopic>& rows, std::vector<uint32_t> DataArrayMap::Byte::* list) {
-        for (uint32_t i = 0; i < rows.size(); ++i) {
-            int64_t first = rows[i].Position;
-            int64_t end = std::min<int64_t>(rows[i].Position + rows[i].Length, kArrayBytes);
-            for (int64_t b = first; b < end; ++b)
-                (map.Bytes[size_t(b)].*list).push_back(i);
-        }
-    };
-    mark(map.Publish, &DataArrayMap::Byte::Readers);
-    mark(map.Subscribe, &DataArrayMap::Byte::Receivers);
+    for (uint32_t i = 0; i < map.Publish.size(); ++i)
+        for (auto [b, end] = byteRange(map.Publish[i]); b < end; ++b)
+            map.Bytes[size_t(b)].Readers.push_back(i);
+    for (uint32_t i = 0; i < map.Subscribe.size(); ++i)
+        for (auto [b, end] = byteRange(map.Subscribe[i]); b < end; ++b)
+            map.Bytes[size_t(b)].Receivers.push_back(i);
 
     for (int b = 0; b < kArrayBytes; ++b) {
         const auto& byte = map.Bytes[size_t(b)];
@@ -196,12 +217,7 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
             map.Ranges.back().Last = b;
             continue;
         }
-        MapRange r;
-        r.First = r.Last = b;
-        r.Writers = byte.Writers;
-        r.Readers = byte.Readers;
-        r.Receivers = byte.Receivers;
-        map.Ranges.push_back(std::move(r));
+        map.Ranges.push_back({b, b});
     }
     return map;
 }
@@ -210,16 +226,17 @@ std::string Map_Text(const DataArrayMap& map)
 {
     std::ostringstream o;
     for (const auto& r : map.Ranges) {
+        const auto& users = map.Bytes[size_t(r.First)];
         o << (r.First == r.Last ? "byte " + std::to_string(r.First)
                                 : "bytes " + std::to_string(r.First) + "-" + std::to_string(r.Last))
           << "\n";
-        for (const auto& w : r.Writers)
+        for (const auto& w : users.Writers)
             o << "  written by " << map.Variables[w.Variable].Label() << bitsText(w.Bits) << "\n";
-        for (uint32_t s : r.Receivers) {
+        for (uint32_t s : users.Receivers) {
             const auto& t = map.Subscribe[s];
             o << "  written by " << t.Label() << " (" << typeName(t.Type) << ", " << lengthText(t.Length) << ")\n";
         }
-        for (uint32_t p : r.Readers) {
+        for (uint32_t p : users.Readers) {
             const auto& t = map.Publish[p];
             o << "  read by " << t.Label() << " (" << typeName(t.Type) << ", " << lengthText(t.Length) << ")\n";
         }
@@ -261,14 +278,15 @@ std::string Map_Json(const DataArrayMap& map)
     j["subscribe"] = topics(map.Subscribe);
     ordered_json ranges = ordered_json::array();
     for (const auto& r : map.Ranges) {
+        const auto& users = map.Bytes[size_t(r.First)];
         ordered_json writers = ordered_json::array();
-        for (const auto& w : r.Writers)
+        for (const auto& w : users.Writers)
             writers.push_back({{"variable", w.Variable}, {"bits", w.Bits}});
         ranges.push_back({{"first", r.First},
                           {"last", r.Last},
                           {"variables", writers},
-                          {"subscribe", r.Receivers},
-                          {"publish", r.Readers}});
+                          {"subscribe", users.Receivers},
+                          {"publish", users.Readers}});
     }
     j["ranges"] = ranges;
     return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);

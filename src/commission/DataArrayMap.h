@@ -45,30 +45,35 @@ struct MapTopic {
     std::string Label() const; // "publish row 3 \"a/b\""
 };
 
-// A run of bytes that the same users touch in the same way.
+// A run of bytes that the same users touch in the same way; the users are
+// those of DataArrayMap::Bytes[First].
 struct MapRange {
-    int First = 0, Last = 0;                 // bytes, inclusive
+    int First = 0, Last = 0; // bytes, inclusive
     struct Writer {
-        uint32_t Variable = 0;               // index into DataArrayMap::Variables
-        uint8_t Bits = 0;                    // mask of the bits it writes in each byte
+        uint32_t Variable = 0; // index into DataArrayMap::Variables
+        uint8_t Bits = 0;      // mask of the bits it writes in each byte
         bool operator==(const Writer&) const = default;
     };
-    std::vector<Writer> Writers;             // EnOcean variables, in compile order
-    std::vector<uint32_t> Readers;           // publish rows (index into Publish)
-    std::vector<uint32_t> Receivers;         // subscribe rows (index into Subscribe)
+};
+
+// A variable of the EnOcean model that the converter does not get because the
+// catalogue does not know its case (positions in the EnOcean model).
+struct SkippedVariable {
+    size_t Device = 0, Eep = 0, Variable = 0;
 };
 
 struct DataArrayMap {
     std::vector<MapVariable> Variables;
     std::vector<MapTopic> Publish;
     std::vector<MapTopic> Subscribe;
+    std::vector<SkippedVariable> Skipped;
     std::vector<MapRange> Ranges; // in byte order; bytes nobody uses are left out
 
-    // Per byte: the writers, readers and receivers (the same data as Ranges, byte by byte).
+    // Per byte: who writes and reads it.
     struct Byte {
-        std::vector<MapRange::Writer> Writers;
-        std::vector<uint32_t> Readers;
-        std::vector<uint32_t> Receivers;
+        std::vector<MapRange::Writer> Writers; // EnOcean variables, in compile order
+        std::vector<uint32_t> Readers;         // publish rows (index into Publish)
+        std::vector<uint32_t> Receivers;       // subscribe rows (index into Subscribe)
         bool Used() const { return !Writers.empty() || !Readers.empty() || !Receivers.empty(); }
         bool operator==(const Byte&) const = default;
     };

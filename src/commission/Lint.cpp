@@ -75,9 +75,9 @@ void fileFindings(const ProjectFiles& f, std::vector<Finding>& out)
         out.push_back({"F001", Level::Error, kTopics, "", f.Topics_Error});
 }
 
-void deviceFindings(const ProjectFiles& f, const enocean::TCatalog_EnOcean& catalog,
-                    std::vector<Finding>& out)
+void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
 {
+    size_t skipped = 0;
     std::unordered_map<uint32_t, size_t> firstWithId;
     for (size_t d = 0; d < f.Devices.size(); ++d) {
         const auto& dev = *f.Devices[d];
@@ -105,17 +105,16 @@ void deviceFindings(const ProjectFiles& f, const enocean::TCatalog_EnOcean& cata
                                "Device " + std::to_string(it->second + 1) + " has the same ID "
                                    + hex8(stored) + "; the converter can match only one of them."});
         }
-        for (const auto& eep : dev.UnidirectionalList)
-            for (const auto& var : eep->VariableList)
-                if (!catalog.Get_CaseObj(eep->FRorgNum, eep->FFuncNum, eep->FTypeNum, var->FCaseIndex)) {
-                    char e[16];
-                    std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep->FRorgNum) & 0xFFFFFFFFu,
-                                  unsigned(eep->FFuncNum) & 0xFFFFFFFFu, unsigned(eep->FTypeNum) & 0xFFFFFFFFu);
-                    out.push_back({"D005", Level::Warning, kEnOcean,
-                                   where + " EEP " + e + " \"" + var->FData + "\"",
-                                   "The catalogue has no case " + std::to_string(var->FCaseIndex + 1)
-                                       + " for this EEP, so the update leaves the variable out."});
-                }
+        for (; skipped < map.Skipped.size() && map.Skipped[skipped].Device == d; ++skipped) {
+            const auto& eep = *dev.UnidirectionalList[map.Skipped[skipped].Eep];
+            const auto& var = *eep.VariableList[map.Skipped[skipped].Variable];
+            char e[16];
+            std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep.FRorgNum), unsigned(eep.FFuncNum),
+                          unsigned(eep.FTypeNum));
+            out.push_back({"D005", Level::Warning, kEnOcean, where + " EEP " + e + " \"" + var.FData + "\"",
+                           "The catalogue has no case " + std::to_string(var.FCaseIndex + 1)
+                               + " for this EEP, so the update leaves the variable out."});
+        }
         size_t smartAckVars = 0;
         for (const auto& eep : dev.SmartACKList)
             smartAckVars += eep->VariableList.size();
@@ -182,18 +181,21 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
 
     // Publish rows against the variables under them.
     std::vector<bool> varRead(vars.size(), false);
+    std::vector<uint32_t> under;
     for (const auto& t : map.Publish) {
         const int64_t first = t.Position;
         const int64_t end = std::min<int64_t>(t.Position + t.Length, kArrayBytes);
         bool anyWritten = false;
-        std::set<uint32_t> under;
+        under.clear();
         for (int64_t b = first; b < end; ++b) {
             const auto& byte = map.Bytes[size_t(b)];
             if (!byte.Writers.empty() || !byte.Receivers.empty())
                 anyWritten = true;
             for (const auto& w : byte.Writers)
-                under.insert(w.Variable);
+                under.push_back(w.Variable);
         }
+        std::sort(under.begin(), under.end());
+        under.erase(std::unique(under.begin(), under.end()), under.end());
         if (first < kArrayBytes && end > first && !anyWritten)
             out.push_back({"A002", Level::Warning, kTopics, t.Label(),
                            "It reads " + bytesText(first, end - 1)
@@ -271,12 +273,11 @@ void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector
 
 } // namespace
 
-std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map,
-                                  const enocean::TCatalog_EnOcean& catalog, std::time_t now)
+std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map, std::time_t now)
 {
     std::vector<Finding> out;
     fileFindings(files, out);
-    deviceFindings(files, catalog, out);
+    deviceFindings(files, map, out);
     arrayFindings(map, out);
     topicFindings(map, out);
     sessionFindings(files, map, out);

@@ -36,7 +36,6 @@
 #include "commission/DataArrayMap.h"
 #include "commission/Finding.h"
 #include "commission/Project.h"
-#include "enocean/Catalog.h"
 
 #include <ctime>
 #include <vector>
@@ -46,8 +45,7 @@ namespace fabrello::commission {
 // All findings for the project files and their data-array map, in a fixed
 // order: files, devices, data array, topics, session, TLS. 'now' dates the
 // certificate checks.
-std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map,
-                                  const enocean::TCatalog_EnOcean& catalog, std::time_t now);
+std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map, std::time_t now);
 
 // One line per finding ("LEVEL CODE FILE, WHERE: SENTENCE") and a count line.
 std::string Findings_Text(const std::vector<Finding>& findings);

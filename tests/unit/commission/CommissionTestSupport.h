@@ -159,7 +159,7 @@ inline std::vector<Finding> Lint_Config(const Config& c, std::time_t now = std::
     Write_Config(c, dir.path());
     ProjectFiles files = Load_Project_Files(dir.path());
     DataArrayMap map = Build_Data_Array_Map(files, Shipped_Catalog());
-    return Lint_Project(files, map, Shipped_Catalog(), now);
+    return Lint_Project(files, map, now);
 }
 
 } // namespace fabrello::commission::test

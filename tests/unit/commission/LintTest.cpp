@@ -412,7 +412,7 @@ TEST(Lint, DemoConfigurationHasNoErrors)
 {
     ProjectFiles files = Load_Project_Files(FABRELLO_SOURCE_DIR "/resources/PROJECTS/Demo");
     DataArrayMap map = Build_Data_Array_Map(files, Shipped_Catalog());
-    auto f = Lint_Project(files, map, Shipped_Catalog(), std::time(nullptr));
+    auto f = Lint_Project(files, map, std::time(nullptr));
     EXPECT_EQ(Count_Findings(f).Errors, 0) << Describe(f);
 }
 
