@@ -28,7 +28,7 @@ void AccessEditor::Load(const shell::Workspace& workspace)
 bool AccessEditor::Delete_Row(AccessPage page, int row, Prompter& prompter,
                               const shell::MessageTable& m)
 {
-    if (!prompter.Ask_Yes_No(m.Text(1960) + std::to_string(row)))
+    if (!prompter.Ask_Discard(m.Text(1960) + std::to_string(row)))
         return false;
     shell::Grid_Delete_Row(table(page), row);
     return true;
@@ -75,7 +75,7 @@ bool AccessEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::Message
         if (shell::Grid_First_Unsaved_Row(p.grid, col::Data_Type, savedColumns()) == 0)
             continue;
         const int used = Used_Access_Rows(p.grid);
-        if (!prompter.Ask_Yes_No(m.Text(p.head) + std::to_string(used) + m.Text(1963)))
+        if (!prompter.Ask_Discard(m.Text(p.head) + std::to_string(used) + m.Text(1963)))
             return false;
     }
     return true;

@@ -16,6 +16,13 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     virtual Answer Show(BoxKind kind, BoxButtons buttons, const std::string& text) = 0;
+    // A question whose Yes throws work away (edits, rows, an existing file):
+    // No is the default button, so Enter keeps the user's work. A prompter
+    // without a default of its own shows it as an ordinary question.
+    virtual Answer Show_Default_No(BoxKind kind, BoxButtons buttons, const std::string& text)
+    {
+        return Show(kind, buttons, text);
+    }
 
     void Error(const std::string& text) { Show(BoxKind::Error, BoxButtons::Ok, text); }
     void Warning(const std::string& text) { Show(BoxKind::Warning, BoxButtons::Ok, text); }
@@ -29,12 +36,24 @@ public:
     {
         return Show(BoxKind::Confirmation, BoxButtons::YesNoCancel, text);
     }
+    // Yes and No with No as the default; true only for Yes. For every question
+    // whose Yes discards edits, deletes or overwrites.
+    bool Ask_Discard(const std::string& text)
+    {
+        return Show_Default_No(BoxKind::Confirmation, BoxButtons::YesNo, text) == Answer::Yes;
+    }
+    // Yes, No and Cancel with No as the default.
+    Answer Ask_Discard_Cancel(const std::string& text)
+    {
+        return Show_Default_No(BoxKind::Confirmation, BoxButtons::YesNoCancel, text);
+    }
 };
 
 struct PromptRecord {
     BoxKind kind;
     BoxButtons buttons;
     std::string text;
+    bool defaultNo = false; // asked through Show_Default_No
 };
 
 class RecordingPrompter : public Prompter {
@@ -45,14 +64,11 @@ public:
 
     Answer Show(BoxKind kind, BoxButtons buttons, const std::string& text) override
     {
-        shown.push_back({kind, buttons, text});
-        if (buttons == BoxButtons::Ok)
-            return Answer::Ok;
-        if (answers.empty())
-            return defaultAnswer;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
+        return answer({kind, buttons, text, false});
+    }
+    Answer Show_Default_No(BoxKind kind, BoxButtons buttons, const std::string& text) override
+    {
+        return answer({kind, buttons, text, true});
     }
     std::vector<std::string> texts() const
     {
@@ -60,6 +76,20 @@ public:
         for (const auto& r : shown)
             t.push_back(r.text);
         return t;
+    }
+
+private:
+    Answer answer(PromptRecord record)
+    {
+        const BoxButtons buttons = record.buttons;
+        shown.push_back(std::move(record));
+        if (buttons == BoxButtons::Ok)
+            return Answer::Ok;
+        if (answers.empty())
+            return defaultAnswer;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
     }
 };
 

@@ -267,7 +267,7 @@ std::optional<std::filesystem::path> PROFIBUS_GSD(const shell::Workspace& worksp
         return std::nullopt;
     const std::filesystem::path target = Gsd_File_Name(*chosen);
     std::error_code ec;
-    if (std::filesystem::exists(target, ec) && !prompter.Ask_Yes_No(messages.Text(1703)))
+    if (std::filesystem::exists(target, ec) && !prompter.Ask_Discard(messages.Text(1703)))
         return std::nullopt;
     Export_Gsd(workspace, target);
     return target;

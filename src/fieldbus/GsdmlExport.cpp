@@ -434,7 +434,7 @@ std::optional<std::filesystem::path> PROFINET_XML(const shell::Workspace& worksp
         return std::nullopt;
     const std::filesystem::path target = Gsdml_Target(*chosen, composedName);
     std::error_code ec;
-    if (std::filesystem::exists(target, ec) && !prompter.Ask_Yes_No(messages.Text(1811)))
+    if (std::filesystem::exists(target, ec) && !prompter.Ask_Discard(messages.Text(1811)))
         return std::nullopt;
     Export_Gsdml(workspace, target);
     return target;

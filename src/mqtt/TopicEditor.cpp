@@ -17,7 +17,7 @@ void TopicEditor::Load(const std::filesystem::path& file)
 bool TopicEditor::Delete_Row(TopicPage page, int row, Prompter& prompter,
                              const shell::MessageTable& m)
 {
-    if (!prompter.Ask_Yes_No(m.Text(1423) + std::to_string(row)))
+    if (!prompter.Ask_Discard(m.Text(1423) + std::to_string(row)))
         return false;
     shell::Grid_Delete_Row(table(page), row);
     return true;
@@ -60,7 +60,7 @@ bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageT
         if (shell::Grid_First_Unsaved_Row(p.grid, pub::Topic, p.cols) == 0)
             continue;
         const int used = Used_Topic_Rows(p.grid);
-        if (!prompter.Ask_Yes_No(m.Text(p.head) + std::to_string(used) + m.Text(1476)))
+        if (!prompter.Ask_Discard(m.Text(p.head) + std::to_string(used) + m.Text(1476)))
             return false;
     }
     return true;

@@ -92,7 +92,7 @@ bool Cancel_May_Close(bool isChange, const shell::MessageTable& messages, Prompt
 {
     if (!isChange)
         return true;
-    return prompter.Ask_Yes_No(messages.Text(Message_Cancel_Changed));
+    return prompter.Ask_Discard(messages.Text(Message_Cancel_Changed));
 }
 
 } // namespace fabrello::parameters

@@ -55,7 +55,7 @@ bool Grid_Paste_Row(TextGrid& grid, int row, bool clipboardValid, Prompter& prom
     bool used = false;
     for (int c = 1; c < grid.cols() && !used; ++c)
         used = grid.columnKind(c) != ColumnKind::CheckBox && !grid.isBlank(row, c);
-    if (used && !prompter.Ask_Yes_No(messages.Text(1700)))
+    if (used && !prompter.Ask_Discard(messages.Text(1700)))
         return false;
     // Copy first: the clipboard may be the caller's view of this very row.
     const RowClipboard values = clipboard;

@@ -79,7 +79,7 @@ int Run_Program(int argc, char** argv)
     }
 
     shell::Shell shell;
-    QtPrompter prompter;
+    QtPrompter prompter(shell.messages);
     QtFileDialogs fileDialogs;
     UiContext ctx{shell, prompter, fileDialogs, System_Open_Url(), Service_Version_Check()};
 

@@ -2,6 +2,7 @@
 
 #include "shell/ProductIdentity.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -34,8 +35,8 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     Label4->setText(Link_Text(qs(ProductIdentity::Maker_Web_Site).section("//", 1),
                               ProductIdentity::Maker_Web_Site));
     Label4->setTextInteractionFlags(Qt::NoTextInteraction);
-    auto* ok = Make_Button(this, "Btn_OK", "OK");
-    ok->setDefault(true);
+    Btn_OK = Make_Button(this, "Btn_OK", "OK");
+    Set_Default_Button(Btn_OK);
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
@@ -61,7 +62,7 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label4);
     bottom->addStretch();
-    bottom->addWidget(ok);
+    bottom->addWidget(Btn_OK);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addStretch();
@@ -69,7 +70,7 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 
     connect(Image2, &ClickLabel::clicked, this, &TFAbout::Label4Click);
     connect(Label4, &ClickLabel::clicked, this, &TFAbout::Label4Click);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TFAbout::FormShow()
@@ -80,6 +81,8 @@ void TFAbout::FormShow()
     Label10->setText(qs(ProductIdentity::Program_Version));
     Label12->setText(qs(ProductIdentity::Document_Code));
     setFixedSize(Client_Width, Client_Height);
+    // The box opens on OK, so Enter or Space closes it; the link is one Tab away.
+    Btn_OK->setFocus();
 }
 
 int TFAbout::Execute()

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace fabrello::ui {
 
@@ -18,7 +19,7 @@ public:
 
     TFAbout(UiContext& ctx, QWidget* parent);
 
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     int Execute();
     // The maker's home page (the link label and the picture).
     void Label4Click();
@@ -29,6 +30,7 @@ private:
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Label12;
+    QPushButton* Btn_OK;
 };
 
 } // namespace fabrello::ui

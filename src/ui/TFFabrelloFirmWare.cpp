@@ -9,8 +9,10 @@
 #include "ui/TFParGen.h"
 #include "ui/TFSoftOptions.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QApplication>
+#include <QList>
 #include <QCloseEvent>
 #include <QColor>
 #include <QPalette>
@@ -21,6 +23,8 @@
 #include <QPen>
 #include <QPixmap>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace fabrello::ui {
 
@@ -152,6 +156,7 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
     L_Corvane->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     L_Corvane->move(565, First_Step_Label_Top + Row_Pitch * 4);
     L_Corvane->adjustSize();
+    Mark_Focus(L_Corvane);
 
     auto* Shape1 = new QFrame(this);
     Shape1->setObjectName("Shape1");
@@ -167,6 +172,7 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Update->setGeometry(80, CreateBin_Top + 64, 520, 20);
     LL_Update->hide();
+    Mark_Focus(LL_Update);
 
     setFixedSize(Client_Width, CreateBin_Top + 152);
 
@@ -211,6 +217,8 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_options = new TFSoftOptions(m_ctx, this);
     m_options->changeLanguage = [this] { Change_Language(); };
     m_parGen = new TFParGen(m_ctx, this);
+    // Last: every dialog created above reopens where the user left it.
+    Remember_Dialog_Positions(this);
 }
 
 void TFFabrelloFirmWare::Set_Lang()
@@ -245,6 +253,7 @@ void TFFabrelloFirmWare::Set_Lang()
     Btn_BACnet_EDE_File->setToolTip(qs(m[35]));
     Btn_PROFIBUS_GSD->setText(qs(m[36]));
     Btn_PROFIBUS_GSD->setToolTip(qs(m[37]));
+    Fit_Step_Buttons();
     Show_Configuration();
 }
 
@@ -255,10 +264,34 @@ void TFFabrelloFirmWare::Show_Configuration()
     if (ws.Has_Project()) {
         L_Name_Conf->setText(qs(m[11]));
         L_Name_Conf_L2->setText(qs(ws.Project_Name));
+        // A long name is shortened in the middle to fit the box; the tool
+        // tip shows it whole.
+        const QString name = qs(ws.Project_Name);
+        const QString shown = L_Name_Conf_L2->fontMetrics().elidedText(
+            name, Qt::ElideMiddle, L_Name_Conf_L2->contentsRect().width());
+        L_Name_Conf_L2->setText(shown);
+        L_Name_Conf_L2->setToolTip(shown == name ? QString() : name);
     } else {
         L_Name_Conf->setText(qs(m[9]));
         L_Name_Conf_L2->setText(qs(m[10]));
+        L_Name_Conf_L2->setToolTip(QString());
     }
+}
+
+void TFFabrelloFirmWare::Fit_Step_Buttons()
+{
+    // Each step button keeps its place and grows to the right when its text
+    // needs more than the usual width; Alt + a letter of its text presses it.
+    QList<QAbstractButton*> shown;
+    for (QPushButton* b : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_EnOcean_Access, Btn_MQTT_Set_Topic,
+                           Btn_CreateBin, Btn_PROFINET_XML, Btn_BACnet_SetAccess, Btn_BACnet_EDE_File,
+                           Btn_PROFIBUS_GSD}) {
+        if (!b->isHidden())
+            shown.push_back(b);
+    }
+    Assign_Mnemonics(shown);
+    for (QAbstractButton* b : shown)
+        b->resize(std::max(Step_Button_Width, b->sizeHint().width()), Step_Button_Height);
 }
 
 void TFFabrelloFirmWare::Change_Language()
@@ -343,6 +376,9 @@ void TFFabrelloFirmWare::Timer_UpdateTimer()
     const bool newer = m_ctx.checkVersion && m_ctx.checkVersion();
     if (newer) {
         LL_Update->setText(Link_Text(qs(m_ctx.messages()[19]), shell::ProductIdentity::Download_Page));
+        // Its place is fixed; it grows to its text.
+        LL_Update->resize(std::max(LL_Update->width(), LL_Update->sizeHint().width()),
+                          std::max(LL_Update->height(), LL_Update->sizeHint().height()));
         LL_Update->show();
     } else {
         LL_Update->hide();

@@ -42,6 +42,8 @@ public:
     void Change_Language();
     // Shows the active configuration (messages 11 and the name) or none (9, 10).
     void Show_Configuration();
+    // Mnemonics and widths of the step buttons for the current texts.
+    void Fit_Step_Buttons();
 
     // The one click handler of every step and title-bar button.
     void Btn_Click(QObject* sender);

@@ -3,6 +3,7 @@
 #include "shell/Configurations.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -38,9 +39,8 @@ TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent),
     layout->addStretch();
     layout->addLayout(buttons);
 
-    // Enter in the name field acts as OK (the buttons are never default buttons,
-    // so Enter does nothing twice).
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    // Enter in the name field presses OK, the default button.
+    Set_Default_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();
@@ -57,6 +57,7 @@ void TFNew_Project::Set_Lang()
     E_New_Proj->setToolTip(qs(m[108]));
     Btn_OK->setToolTip(qs(m[109]));
     Btn_Cancel->setToolTip(qs(m[110]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 
 void TFNew_Project::FormShow()

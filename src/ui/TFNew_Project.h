@@ -21,7 +21,7 @@ public:
 
     void Set_Lang();
     // Empties the name field and gives it the focus (before each showing).
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // FormShow, then modal; QDialog::Accepted when a configuration was created.
     int Execute();
     // Creates the configuration named as typed; the dialog stays open on an error.

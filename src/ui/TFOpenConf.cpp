@@ -2,6 +2,7 @@
 
 #include "shell/Configurations.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -24,7 +25,7 @@ TFOpenConf::TFOpenConf(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
     // Enter anywhere in the dialog opens the selected configuration.
-    Btn_OK->setDefault(true);
+    Set_Default_Button(Btn_OK);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -57,6 +58,7 @@ void TFOpenConf::Set_Lang()
     ListBox1->setToolTip(qs(m[205]));
     Btn_OK->setToolTip(qs(m[206]));
     Btn_Cancel->setToolTip(qs(m[207]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 
 void TFOpenConf::FormShow()

@@ -25,7 +25,7 @@ public:
     void Set_Lang();
     // Lists the configurations and preselects the active one (ASCII case
     // ignored), else the first, else none.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     int Execute();
 
     std::vector<std::string> SL; // names found when the dialog was shown

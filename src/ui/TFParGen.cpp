@@ -3,6 +3,7 @@
 #include "parameters/Validation.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,8 +31,8 @@ namespace {
 
 // Geometry of a row inside a panel body: captions at the left, fields after them.
 constexpr int Caption_Left = 8;
-constexpr int Caption_Width = 150;
-constexpr int Field_Left = 162;
+constexpr int Caption_Width = 150;  // at least; wider when a caption needs it
+constexpr int Caption_Gap = 4;      // between the caption column and the fields
 constexpr int Octet_Width = 40;
 constexpr int Octet_Pitch = 46;
 constexpr int Right_Margin = 8;
@@ -80,6 +81,15 @@ void PanelTitleBar::paintEvent(QPaintEvent*)
         focus.rect = rect().adjusted(2, 2, -2, -2);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
+}
+
+void PanelTitleBar::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 ParPanel::ParPanel(QWidget* parent, std::string_view name, const QString& title) : QWidget(parent)
@@ -183,6 +193,7 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     CPG->setWidgetResizable(true);
     CPG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CPG->setFrameShape(QFrame::StyledPanel);
+    Mark_Focus(CPG);
     auto* stack = new QWidget;
     stack->setObjectName("CPG_Stack");
     m_stackLayout = new QVBoxLayout(stack);
@@ -202,6 +213,9 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
 
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    // Enter in an edit field saves like OK (a text field of several lines
+    // keeps Enter for its new lines).
+    Set_Default_Button(Btn_OK);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Btn_OK);
@@ -368,7 +382,8 @@ void TFParGen::placeRows(PanelWidgets& p)
     if (p.placement.size() != p.rows.size())
         return;
     const int width = std::max(p.panel->body()->width(), Dialog_Client_Width - 40);
-    const int fieldWidth = width - Field_Left - Right_Margin;
+    const int fieldLeft = Caption_Left + m_captionWidth + Caption_Gap;
+    const int fieldWidth = width - fieldLeft - Right_Margin;
     for (size_t i = 0; i < p.rows.size(); ++i) {
         const RowWidgets& rw = p.rows[i];
         const RowPlacement& place = p.placement[i];
@@ -384,20 +399,20 @@ void TFParGen::placeRows(PanelWidgets& p)
             break;
         case RowKind::CheckOctets:
         case RowKind::CheckEdit:
-            rw.caption->setGeometry(Caption_Left, place.labelTop - Check_Box_Raise, Caption_Width,
+            rw.caption->setGeometry(Caption_Left, place.labelTop - Check_Box_Raise, m_captionWidth,
                                     Check_Box_Height);
             break;
         default:
-            rw.caption->setGeometry(Caption_Left, place.labelTop, Caption_Width, Check_Box_Height);
+            rw.caption->setGeometry(Caption_Left, place.labelTop, m_captionWidth, Check_Box_Height);
             break;
         }
         if (rw.row->kind == RowKind::Octets || rw.row->kind == RowKind::CheckOctets) {
             for (size_t k = 0; k < rw.fields.size(); ++k)
-                rw.fields[k]->setGeometry(Field_Left + int(k) * Octet_Pitch, place.fieldTop, Octet_Width,
+                rw.fields[k]->setGeometry(fieldLeft + int(k) * Octet_Pitch, place.fieldTop, Octet_Width,
                                           Edit_Height);
         } else {
             for (QWidget* f : rw.fields)
-                f->setGeometry(Field_Left, place.fieldTop, fieldWidth, Edit_Height);
+                f->setGeometry(fieldLeft, place.fieldTop, fieldWidth, Edit_Height);
         }
     }
 }
@@ -411,6 +426,7 @@ void TFParGen::Set_Lang()
     Btn_Cancel->setText(qs(m[403]));
     Btn_OK->setToolTip(qs(m[404]));
     Btn_Cancel->setToolTip(qs(m[405]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
     // Captions and hints inside the panels; the numbered titles stay as they
     // were set at creation.
     for (const PanelWidgets& p : m_panels) {
@@ -431,6 +447,25 @@ void TFParGen::Set_Lang()
             }
         }
     }
+    Fit_Caption_Column();
+}
+
+void TFParGen::Fit_Caption_Column()
+{
+    // The captions stand in one column before the fields; the column is as
+    // wide as its longest caption in the current language, and the fields
+    // start after it.
+    int widest = Caption_Width;
+    for (const PanelWidgets& p : m_panels) {
+        for (const RowWidgets& rw : p.rows) {
+            if (rw.row->kind == RowKind::CheckBox)
+                continue; // a check box row spans the panel
+            widest = std::max(widest, rw.caption->sizeHint().width());
+        }
+    }
+    m_captionWidth = widest;
+    for (PanelWidgets& p : m_panels)
+        placeRows(p);
 }
 
 void TFParGen::connectChangeTracking()

@@ -32,6 +32,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter folds or opens the panel, as Space does, instead of reaching the
+    // dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // One collapsible titled panel of the stack: a title bar that folds the body
@@ -78,7 +81,7 @@ public:
     void Set_Lang();
     // Loads ParGen.xml into the controls, clears Is_Change and refreshes the
     // layout. Throws fabrello::Error for a file that cannot be read or parsed.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // FormShow, then modal.
     int Execute();
 
@@ -118,6 +121,7 @@ private:
     void Build_Family_Rows(PanelWidgets& p);
     void Order_TAB_Panels();
     void placeRows(PanelWidgets& p);
+    void Fit_Caption_Column();
     void connectChangeTracking();
     void changed();
     bool wheelOverStack(QWidget* widget, QEvent* event);
@@ -132,6 +136,7 @@ private:
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     bool m_loading = false;
+    int m_captionWidth = 150;
 };
 
 } // namespace fabrello::ui

@@ -3,6 +3,7 @@
 #include "shell/ProductIdentity.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -71,6 +72,7 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     LL_Check_Update->setTextFormat(Qt::RichText);
     LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Check_Update->hide();
+    Mark_Focus(LL_Check_Update);
     auto* conLayout = new QVBoxLayout(TS_Con_Options);
     conLayout->addWidget(CB_En_Con);
     conLayout->addWidget(CB_Update);
@@ -99,6 +101,7 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
 
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    Set_Default_Button(Btn_OK);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Btn_OK);
@@ -139,6 +142,7 @@ void TFSoftOptions::Set_Lang()
     Btn_Cancel->setText(qs(m[313]));
     CB_Soft_Set_Jump_Table->setText(qs(m[320]));
     CB_DoubleClick_Auto_Size->setText(qs(m[321]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 
 void TFSoftOptions::FormShow()

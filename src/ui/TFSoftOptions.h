@@ -33,7 +33,7 @@ public:
     std::function<void()> changeLanguage;
 
     void Set_Lang();
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     int Execute();
 
     // Language page.

@@ -1,6 +1,7 @@
 #include "ui/Widgets.h"
 
 #include "shell/ProductIdentity.h"
+#include "ui/WindowRules.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -22,8 +23,7 @@ QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -77,6 +77,7 @@ ClickLabel::ClickLabel(QWidget* parent, const char* name) : QLabel(parent)
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    Mark_Focus(this);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)

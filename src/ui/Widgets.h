@@ -25,8 +25,9 @@ inline std::string ss(const QString& s)
 // A label with a name, in the given parent.
 QLabel* Make_Label(QWidget* parent, const char* name, const QString& text = {});
 
-// A push button with a name that is never the dialog's default button: Enter
-// is handled where the dialog says (an edit's own Enter, the focused button).
+// A push button with a name. Enter presses it while it has the focus (in a
+// dialog and in the main window alike); the dialog's default button, which
+// Enter presses from elsewhere, is chosen with Set_Default_Button.
 QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text = {});
 
 // The large product code label L_SW_Code and the description label L_SW_Desc of

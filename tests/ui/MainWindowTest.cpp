@@ -2,6 +2,7 @@
 // no-configuration rule, creating and opening configurations, the settings
 // written at close, the version-check timer and the links.
 #include "UiTestSupport.h"
+#include "ui/WindowRules.h"
 
 #include "shell/Configurations.h"
 #include "shell/ProductIdentity.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
             QVERIFY2(c, hidden);
             QVERIFY2(!c->isVisible(), hidden);
         }
-        QCOMPARE(w.findChild<QPushButton*>("Btn_Prm_Gen")->text(), QString("Set Communication"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_Prm_Gen")->text()), QString("Set Communication"));
         QCOMPARE(w.findChild<QPushButton*>("Btn_Opz")->toolTip(), QString("Options"));
     }
 

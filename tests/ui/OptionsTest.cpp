@@ -2,6 +2,7 @@
 // language page (paging, flags, the change of language) and what OK and Cancel
 // keep.
 #include "UiTestSupport.h"
+#include "ui/WindowRules.h"
 
 #include "shell/ProductIdentity.h"
 #include "ui/TFNew_Project.h"
@@ -179,12 +180,12 @@ private Q_SLOTS:
                  std::vector<std::string>{"Do you want to change the Language from English to Deutsch?"});
         QCOMPARE(f.prompter.shown[0].kind, BoxKind::Confirmation);
         QCOMPARE(f.prompter.shown[0].buttons, BoxButtons::YesNo);
-        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("New Configuration"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_New")->text()), QString("New Configuration"));
 
         // Yes: every window shows the new texts at once.
         f.prompter.answers = {Answer::Yes};
         clickSlot(d, 1);
-        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text().toStdString(), german(15));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_New")->text()).toStdString(), german(15));
         QCOMPARE(w.findChild<QLabel*>("L_Name_Conf")->text().toStdString(), german(9));
         QCOMPARE(w.New_Project_Dialog()->windowTitle().toStdString(), german(100));
         QCOMPARE(w.ParGen_Dialog()->windowTitle().toStdString(), german(400));
@@ -200,7 +201,7 @@ private Q_SLOTS:
         // Cancel keeps the texts but not the setting.
         Click(d, "Btn_Cancel");
         QCOMPARE(f.shell.settings.language, std::string("English"));
-        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text().toStdString(), german(15));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_New")->text()).toStdString(), german(15));
         QVERIFY(!std::filesystem::exists(f.dir() / "Fabrello.xml"));
         w.close();
         QVERIFY(Read_All(f.dir() / "Fabrello.xml").find("<language>English</language>") != std::string::npos);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         UiFixture f;
         Write_Settings(f.dir(), "", "Klingon");
         auto& w = f.Start();
-        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("New Configuration"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_New")->text()), QString("New Configuration"));
         QCOMPARE(f.shell.settings.language, std::string("English"));
         w.close();
         QVERIFY(Read_All(f.dir() / "Fabrello.xml").find("<language>English</language>") != std::string::npos);
@@ -239,14 +240,14 @@ private Q_SLOTS:
         Write_All(f.dir() / "LANGUAGE" / "B.lng", "STR 15 = B-New\n");
         Write_Settings(f.dir(), "", "A");
         auto& w = f.Start();
-        QCOMPARE(w.findChild<QPushButton*>("Btn_Open")->text(), QString("A-Open"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_Open")->text()), QString("A-Open"));
         auto* d = w.Options_Dialog();
         d->FormShow();
         d->show();
         f.prompter.answers = {Answer::Yes};
         clickSlot(d, 2);
-        QCOMPARE(w.findChild<QPushButton*>("Btn_New")->text(), QString("B-New"));
-        QCOMPARE(w.findChild<QPushButton*>("Btn_Open")->text(), QString("Open Configuration"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_New")->text()), QString("B-New"));
+        QCOMPARE(ui::Plain_Text(w.findChild<QPushButton*>("Btn_Open")->text()), QString("Open Configuration"));
         d->hide();
     }
 };

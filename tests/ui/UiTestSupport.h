@@ -26,6 +26,10 @@ public:
     explicit UiFixture(bool withLanguages = true);
     ~UiFixture();
 
+    // Copies the shipped demo configuration and the EEP catalogue into the
+    // program folder (before Start), so that editors have something to show.
+    void Add_Demo();
+
     // Runs start-up and creates the dialogs, as the program does.
     ui::TFFabrelloFirmWare& Start();
     ui::TFFabrelloFirmWare& main() { return *m_main; }
@@ -53,6 +57,20 @@ private:
     TempDir m_dir;
     std::unique_ptr<ui::TFFabrelloFirmWare> m_main;
 };
+
+// Every text of 'window' that shows less than whole, one line per control
+// ("TFParGen/L_NTP_Poll \"Abfrageintervall (Sekunden)\" needs 182x17, has 150x17").
+// Looked at: the visible labels (links included), buttons, check boxes, group
+// box titles and tab captions, each against the room its control has inside
+// its parents (inside a scroll area: the scrolled content, not the view).
+std::vector<std::string> Cut_Texts(QWidget* window);
+
+// Shows each dialog the main window owns (its FormShow run first when it has
+// one), every page of its tab widgets, and once more with every check box
+// ticked (rows that only appear then), and returns Cut_Texts of the main
+// window and of each dialog. Dialogs added to the program later are covered
+// as soon as the main window creates them.
+std::vector<std::string> Cut_Texts_Of_Every_Window(ui::TFFabrelloFirmWare& main);
 
 // Runs 'action' on the modal dialog the next exec() shows, once it is up; the
 // action must end the dialog. Returns false when no modal dialog appeared.
