@@ -1,6 +1,7 @@
 // fabrello-cli build-image: compiles the banks exactly as the update step does
 // and writes the configuration's bin/bank1.bin ... bin/bank3.bin.
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
 #include "base/Xml.h"
@@ -18,14 +19,7 @@ int run(Context& ctx)
     std::string catalogFile;
     bool explicitCatalog = ctx.Take_Option("--catalog", catalogFile);
     auto pos = ctx.Positionals(1, 1);
-    std::filesystem::path dir = pos[0];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw Error("The folder " + dir.string() + " does not exist");
-    shell::Workspace ws = ctx.workspace;
-    ws.Project_Dir = dir;
-    ws.Project_Name = dir.filename().string();
-    ws.Set_Files();
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, pos[0]);
 
     enocean::TCatalog_EnOcean catalog;
     if (explicitCatalog) {
@@ -43,7 +37,7 @@ int run(Context& ctx)
     image->Build_Device_Image(ws, catalog);
     image->Write_Bank_Files(ws);
     for (int n = 1; n <= 3; ++n)
-        ctx.out << image::Bank_File(dir, n).string() << ": " << image->Used(n) << " bytes\n";
+        ctx.out << image::Bank_File(ws.Project_Dir, n).string() << ": " << image->Used(n) << " bytes\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // fabrello-cli check: every editor's file loaded and checked as its editor does.
 #include "cli/Check.h"
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
 
@@ -24,14 +25,7 @@ std::multimap<int, Entry>& checks()
 int run(Context& ctx)
 {
     auto pos = ctx.Positionals(1, 1);
-    std::filesystem::path dir = pos[0];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw Error("The folder " + dir.string() + " does not exist");
-    shell::Workspace ws = ctx.workspace;
-    ws.Project_Dir = dir;
-    ws.Project_Name = dir.filename().string();
-    ws.Set_Files();
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, pos[0]);
     shell::MessageTable messages;
     messages.Load_Default_Messages();
 

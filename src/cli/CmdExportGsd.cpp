@@ -1,7 +1,8 @@
 // fabrello-cli export-gsd: the PROFIBUS GSD file of a configuration, written
 // to the named file as the main window's step writes it.
 #include "cli/Cli.h"
-#include "cli/ExportProject.h"
+#include "cli/ProjectWorkspace.h"
+#include "base/Error.h"
 
 #include "base/Prompter.h"
 #include "fieldbus/GsdExport.h"
@@ -15,7 +16,7 @@ namespace {
 int run(Context& ctx)
 {
     auto pos = ctx.Positionals(2, 2);
-    const shell::Workspace ws = Export_Project(ctx.workspace, pos[0]);
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, pos[0]);
     // Without communication parameters the step refuses with its message.
     shell::MessageTable messages;
     messages.Load_Default_Messages();

@@ -1,7 +1,7 @@
 // fabrello-cli export-gsdml: the PROFINET GSDML file of a configuration,
 // written to the named file as the main window's step writes it.
 #include "cli/Cli.h"
-#include "cli/ExportProject.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "fieldbus/GsdmlExport.h"
 
@@ -13,7 +13,7 @@ namespace {
 int run(Context& ctx)
 {
     auto pos = ctx.Positionals(2, 2);
-    const shell::Workspace ws = Export_Project(ctx.workspace, pos[0]);
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, pos[0]);
     fieldbus::Export_Gsdml(ws, pos[1]);
     ctx.out << pos[1] << "\n";
     return 0;

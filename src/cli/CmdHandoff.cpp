@@ -1,6 +1,7 @@
 // fabrello-cli handoff: writes Ethernet_Update.xml as the update dialog does,
 // without the echo check and without starting the updater.
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 #include "base/Error.h"
 #include "update/HandOff.h"
 
@@ -29,13 +30,8 @@ int run(Context& ctx)
     const int optionIndex = parseChoice("--option", option, 2);
     const bool withReadBack = parseChoice("--read-back", readBack, 1) == 1;
 
-    std::error_code ec;
-    const std::filesystem::path projectDir = positionals[0];
-    if (!std::filesystem::is_directory(projectDir, ec))
-        throw Error("The configuration folder " + projectDir.string() + " does not exist");
-    ctx.workspace.Project_Dir = update::Full_Path(projectDir);
-    ctx.workspace.Set_Files();
-    update::Compile_XML_Parameter_New_Boot(ctx.workspace, ip, optionIndex, withReadBack);
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, positionals[0]);
+    update::Compile_XML_Parameter_New_Boot(ws, ip, optionIndex, withReadBack);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // fabrello-cli inspect: the bank files of a configuration decoded back into
 // readable records, with the checks of the inspector.
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
 #include "image/BankFormat.h"
@@ -412,11 +413,8 @@ int run(Context& ctx)
 {
     bool json = ctx.Take_Flag("--json");
     auto pos = ctx.Positionals(1, 1);
-    std::filesystem::path dir = pos[0];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw Error("The folder " + dir.string() + " does not exist");
-    InspectReport report = Inspect_Bank_Files(dir);
+    const shell::Workspace ws = Project_Workspace(ctx.workspace, pos[0]);
+    InspectReport report = Inspect_Bank_Files(ws.Project_Dir);
     if (json)
         ctx.out << toJson(report).dump(-1, ' ', false, ordered_json::error_handler_t::replace) << "\n";
     else

@@ -1,6 +1,7 @@
 // fabrello-cli version-check: asks the version service whether a newer
 // version of the program exists.
 #include "cli/Cli.h"
+#include "base/Error.h"
 #include "update/VersionCheck.h"
 
 #include <ostream>
@@ -14,6 +15,10 @@ int run(Context& ctx)
     if (!ctx.Take_Option("--service", service))
         service = update::Version_Service_Address();
     ctx.Positionals(0, 0);
+    // Without its HTTP library the check cannot ask at all: "not newer" would
+    // hide that behind an answer.
+    if (const std::string problem = update::Http_Library_Problem(); !problem.empty())
+        throw Error("The version check cannot run. " + problem);
     ctx.out << (update::Check_Version(service) ? "newer" : "not newer") << '\n';
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "cli/ProjectWorkspace.h"
+
+#include "base/Error.h"
+
+#include <filesystem>
+
+namespace fabrello::cli {
+
+shell::Workspace Project_Workspace(const shell::Workspace& base, const std::string& dirArg)
+{
+    namespace fs = std::filesystem;
+    if (dirArg.empty())
+        throw Error("No configuration folder given");
+    std::error_code ec;
+    fs::path dir = fs::absolute(fs::path(dirArg), ec);
+    if (ec)
+        dir = dirArg;
+    dir = dir.lexically_normal();
+    // "/a/b/" names the folder "b": its name, and the joined file names, must
+    // not depend on how the argument ended.
+    if (dir.has_parent_path() && !dir.has_filename())
+        dir = dir.parent_path();
+    const fs::file_status status = fs::status(dir, ec);
+    if (!fs::exists(status))
+        throw Error("The folder " + dirArg + " does not exist");
+    if (!fs::is_directory(status))
+        throw Error(dirArg + " is not a folder");
+    shell::Workspace ws = base;
+    ws.Project_Dir = dir;
+    ws.Project_Name = dir.filename().string();
+    ws.Set_Files();
+    return ws;
+}
+
+} // namespace fabrello::cli

@@ -1,0 +1,21 @@
+#pragma once
+// The configuration folder named on a command line (PROJECT_DIR), as the
+// active configuration of a workspace. Every command that takes a
+// configuration folder goes through here, so all of them accept the same
+// spellings and refuse the same mistakes with the same words.
+#include "shell/Workspace.h"
+
+#include <string>
+
+namespace fabrello::cli {
+
+// 'base' with 'dirArg' as its active configuration: Project_Dir is the folder
+// as an absolute path without "." or ".." parts and without a trailing
+// separator (so "Demo", "./Demo/" and "/x/Demo" name the same folder), the
+// configuration's name is the folder's name, and the four project file paths
+// are set. Throws fabrello::Error when the argument is empty, when nothing is
+// there ("The folder X does not exist") or when something else than a folder
+// is there ("X is not a folder").
+shell::Workspace Project_Workspace(const shell::Workspace& base, const std::string& dirArg);
+
+} // namespace fabrello::cli
