@@ -6,29 +6,23 @@
 
 namespace fabrello {
 
-bool Load_Xml_File(const std::filesystem::path& path, pugi::xml_document& doc, std::string* error)
+XmlLoad Load_Xml_File(const std::filesystem::path& path, pugi::xml_document& doc)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        if (error)
-            *error = "The file " + path.string() + " does not exist";
-        return false;
-    }
+    if (!std::filesystem::is_regular_file(path, ec))
+        return {XmlLoad::Status::Missing, "The file " + path.string() + " does not exist"};
     pugi::xml_parse_result r = doc.load_file(path.c_str(), kXmlParseOptions, pugi::encoding_auto);
-    if (!r) {
-        if (error)
-            *error = "The file " + path.string() + " is not valid XML (" + r.description()
-                     + " at offset " + std::to_string(r.offset) + ")";
-        return false;
-    }
-    return true;
+    if (!r)
+        return {XmlLoad::Status::Malformed, "The file " + path.string() + " is not valid XML ("
+                                                + r.description() + " at offset " + std::to_string(r.offset)
+                                                + ")"};
+    return {};
 }
 
 void Load_Xml_File_Or_Throw(const std::filesystem::path& path, pugi::xml_document& doc)
 {
-    std::string error;
-    if (!Load_Xml_File(path, doc, &error))
-        throw Error(error);
+    if (XmlLoad load = Load_Xml_File(path, doc); !load)
+        throw Error(load.Problem);
 }
 
 std::string Xml_To_String(const pugi::xml_document& doc)

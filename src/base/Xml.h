@@ -13,10 +13,18 @@ namespace fabrello {
 // readers must see them; whitespace-only text between elements is dropped.
 constexpr unsigned kXmlParseOptions = pugi::parse_default | pugi::parse_comments;
 
-// Loads 'path' into 'doc'. Returns false when the file is missing or is not
-// well-formed XML; 'error' (when given) then says why, with the byte offset.
-bool Load_Xml_File(const std::filesystem::path& path, pugi::xml_document& doc,
-                   std::string* error = nullptr);
+// How loading an XML file went.
+struct XmlLoad {
+    enum class Status { Loaded, Missing, Malformed };
+    Status status = Status::Loaded;
+    std::string Problem; // empty when loaded; otherwise names the file and says why (with the byte offset)
+
+    explicit operator bool() const { return status == Status::Loaded; }
+};
+
+// Loads 'path' into 'doc'. A missing file (or anything but a regular file in
+// its place) and a file that is not well-formed XML are reported, not thrown.
+XmlLoad Load_Xml_File(const std::filesystem::path& path, pugi::xml_document& doc);
 
 // Loads 'path' or throws fabrello::Error naming the file and the parse error.
 void Load_Xml_File_Or_Throw(const std::filesystem::path& path, pugi::xml_document& doc);

@@ -1,5 +1,6 @@
 #include "enocean/AccessEditor.h"
 
+#include "base/Error.h"
 #include "base/Text.h"
 
 namespace fabrello::enocean {
@@ -40,9 +41,9 @@ void EnOceanAccessEditor::FormShow(const std::filesystem::path& file)
         m_prompter.Warning(m_messages.Text(kLoadIncompleteMessage) + "\n" + Load_Report.Text());
 }
 
-bool EnOceanAccessEditor::Save_Configuration(std::string* error)
+void EnOceanAccessEditor::Save_Configuration()
 {
-    return enocean::Save_Configuration(DevList, File, error);
+    enocean::Save_Configuration(DevList, File);
 }
 
 bool EnOceanAccessEditor::Load_Configuration()
@@ -59,12 +60,15 @@ void EnOceanAccessEditor::Cancel_Devices_List()
 
 bool EnOceanAccessEditor::Btn_OKClick()
 {
-    std::string error;
-    if (Save_Configuration(&error))
+    try {
+        Save_Configuration();
         return true;
-    // Without a word the user would only see OK doing nothing.
-    m_prompter.Error(error);
-    return false;
+    } catch (const Error& e) {
+        // The editor stays open with the user's edits; without a word the
+        // user would only see OK doing nothing.
+        m_prompter.Error(e.what());
+        return false;
+    }
 }
 
 // ---- device list ----

@@ -91,7 +91,8 @@ public:
     // Each showing starts from the file. A load that stops part-way is shown
     // as a warning: saving would keep only the devices that were read.
     void FormShow(const std::filesystem::path& file);
-    bool Save_Configuration(std::string* error = nullptr);
+    // Throws fabrello::Error when the file cannot be written.
+    void Save_Configuration();
     bool Load_Configuration();
     void Cancel_Devices_List();
 

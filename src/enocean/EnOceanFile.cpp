@@ -173,19 +173,9 @@ std::string EnOcean_Xml_Text(const TDevList& DevList)
     return Xml_To_String(doc);
 }
 
-bool Save_Configuration(const TDevList& DevList, const std::filesystem::path& file, std::string* error)
+void Save_Configuration(const TDevList& DevList, const std::filesystem::path& file)
 {
-    // The whole document is built before the file is touched, so a failure
-    // leaves the previous file as it was.
-    std::string text = EnOcean_Xml_Text(DevList);
-    try {
-        Write_File_Atomic(file, text);
-    } catch (const Error& e) {
-        if (error)
-            *error = e.what();
-        return false;
-    }
-    return true;
+    Write_File_Atomic(file, EnOcean_Xml_Text(DevList));
 }
 
 EnOceanLoadReport Load_Configuration(TDevList& DevList, const std::filesystem::path& file)
@@ -201,9 +191,8 @@ EnOceanLoadReport Load_Configuration(TDevList& DevList, const std::filesystem::p
     if (!std::filesystem::exists(file, ec))
         return report;
     pugi::xml_document doc;
-    std::string parseError;
-    if (!Load_Xml_File(file, doc, &parseError))
-        return stop(parseError);
+    if (const XmlLoad load = Load_Xml_File(file, doc); !load)
+        return stop(load.Problem);
     pugi::xml_node root = doc.child("EnOcean");
     if (!root)
         return stop("The file has no EnOcean element");

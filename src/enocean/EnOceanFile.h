@@ -23,11 +23,9 @@ struct EnOceanLoadReport {
 // after it, attributes in their fixed order, numbers in plain decimal.
 std::string EnOcean_Xml_Text(const TDevList& DevList);
 
-// Writes DevList to 'file', replacing it atomically. Returns false when the file
-// cannot be written; 'error' (when given) then holds the reason. The previous
-// file is left whole on failure.
-bool Save_Configuration(const TDevList& DevList, const std::filesystem::path& file,
-                        std::string* error = nullptr);
+// Writes DevList to 'file', replacing it atomically. Throws fabrello::Error
+// naming the file when it cannot be written; the previous file is then left whole.
+void Save_Configuration(const TDevList& DevList, const std::filesystem::path& file);
 
 // Appends the devices of 'file' to DevList (which the caller has emptied).
 // A missing file is a complete, empty load. A file that cannot be parsed, that
