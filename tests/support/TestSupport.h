@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace fabrello::test {
 
 // A fresh empty folder below the system temp folder, removed at destruction.
@@ -31,6 +33,22 @@ struct CliResult {
 
 // Runs the staged fabrello-cli with the arguments (no shell involved).
 CliResult Run_Cli(const std::vector<std::string>& args);
+
+// While it lives, no file of this process may grow beyond 'bytes': a write
+// past that fails (EFBIG) for the superuser too, so a test of a failed write
+// works however the suite is run. SIGXFSZ is ignored meanwhile, so the write
+// fails instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 // The staged program folder and the fixtures folder.
 std::filesystem::path Stage_Dir();

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace fabrello::bacnet {
 namespace {
@@ -280,22 +277,6 @@ TEST(EdeExport, FaultsStopTheExportAndLeaveTheOldFile)
     }
 }
 
-// Runs the export in a child process whose files may not grow beyond 1000
-// bytes; exits 3 when the export reported the failed write.
-void exportUnderSizeLimit(Project& p)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 1000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-        Export_Ede(p.ws, p.target(), fixedTime());
-    } catch (const Error& e) {
-        _exit(std::string(e.what()).find("Cannot write the file") == 0 ? 3 : 4);
-    }
-    _exit(0);
-}
-
 // A write that fails part-way (here the file-size limit) leaves the old file
 // whole and no temporary file behind.
 TEST(EdeExport, FailedWriteLeavesTheOldFile)
@@ -306,7 +287,15 @@ TEST(EdeExport, FailedWriteLeavesTheOldFile)
         rows += row("Analog Input", "62", "object" + std::to_string(i));
     p.files(parGen("<BACnet_DEV_IDE>1</BACnet_DEV_IDE>"), slaveFile(rows, ""));
     Write_All(p.target(), "old contents");
-    EXPECT_EXIT(exportUnderSizeLimit(p), testing::ExitedWithCode(3), "");
+    {
+        test::FileSizeLimit small(1000);
+        try {
+            Export_Ede(p.ws, p.target(), fixedTime());
+            ADD_FAILURE() << "the failed write was not reported";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("Cannot write the file"), 0u) << e.what();
+        }
+    }
     EXPECT_EQ(Read_All(p.target()), "old contents");
     EXPECT_EQ(p.outFolder(), (std::vector<std::string>{"Plant", "out.csv"}));
 }

@@ -1,8 +1,12 @@
 #include "enocean/EnOceanFile.h"
 
+#include "base/Error.h"
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace fabrello::enocean;
 using fabrello::test::Fixtures_Dir;
@@ -90,7 +94,7 @@ TEST(EnOceanFile, NoFileLoadsNothingAndSavesAnEmptyList)
     EXPECT_TRUE(report.Complete);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(report.Text(), "");
-    ASSERT_TRUE(Save_Configuration(list, dir / "EnOcean.xml"));
+    Save_Configuration(list, dir / "EnOcean.xml");
     EXPECT_EQ(Read_All(dir / "EnOcean.xml"), "<EnOcean><DevicesList/></EnOcean><!--SW_VERSION = 1.000-->");
 }
 
@@ -124,10 +128,10 @@ TEST(EnOceanFile, RichFileSurvivesSaveLoadSaveByteForByte)
     EXPECT_EQ(list[2]->FId, "4294967296");
 
     TempDir dir;
-    ASSERT_TRUE(Save_Configuration(list, dir / "first.xml"));
+    Save_Configuration(list, dir / "first.xml");
     TDevList again;
     ASSERT_TRUE(Load_Configuration(again, dir / "first.xml").Complete);
-    ASSERT_TRUE(Save_Configuration(again, dir / "second.xml"));
+    Save_Configuration(again, dir / "second.xml");
     EXPECT_EQ(Read_All(dir / "first.xml"), Read_All(fixture));
     EXPECT_EQ(Read_All(dir / "second.xml"), Read_All(fixture));
 }
@@ -219,17 +223,32 @@ TEST(EnOceanFile, FailedSaveLeavesThePreviousFileAndSaysWhy)
     TempDir dir;
     TDevList list;
     list.push_back(std::make_unique<TDevice_EnOcean>());
-    std::string error;
-    EXPECT_FALSE(Save_Configuration(list, dir / "missing" / "EnOcean.xml", &error));
-    EXPECT_NE(error.find("EnOcean.xml"), std::string::npos) << error;
+    list.back()->FId = std::string(2000, '1'); // more than the file-size limit below
+
+    // Faults that no permission can lift, so the test means the same as root:
+    // a folder that is not there, a file standing where the folder should be,
+    // and a write that runs into the file-size limit half-way.
+    Write_All(dir / "plain", "a file");
+    for (const auto& target : {dir / "missing" / "EnOcean.xml", dir / "plain" / "EnOcean.xml"}) {
+        try {
+            Save_Configuration(list, target);
+            ADD_FAILURE() << "saved to " << target;
+        } catch (const fabrello::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+        }
+    }
 
     Write_All(dir / "EnOcean.xml", "old");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool saved = Save_Configuration(list, dir / "EnOcean.xml", &error);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    if (!saved) { // (as root the folder stays writable)
-        EXPECT_EQ(Read_All(dir / "EnOcean.xml"), "old");
+    {
+        fabrello::test::FileSizeLimit small(1000);
+        EXPECT_THROW(Save_Configuration(list, dir / "EnOcean.xml"), fabrello::Error);
     }
+    EXPECT_EQ(Read_All(dir / "EnOcean.xml"), "old");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"EnOcean.xml", "plain"})) << "no temporary file left";
 }
 
 TEST(EnOceanFile, CancelDevicesListEmptiesTheList)

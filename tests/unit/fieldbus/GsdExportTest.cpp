@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace fabrello::fieldbus {
 namespace {
 
@@ -290,22 +286,6 @@ TEST(GsdExport, StepRefusesWithoutParametersAndAsksBeforeReplacing)
     }
 }
 
-// Runs the export in a child process whose files may not grow beyond 1000
-// bytes; exits 3 when the export reported the failed write.
-void exportUnderSizeLimit(const shell::Workspace& ws, const fs::path& target)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 1000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-        Export_Gsd(ws, target);
-    } catch (const Error& e) {
-        _exit(std::string(e.what()).find("Cannot write the file") == 0 ? 3 : 4);
-    }
-    _exit(0);
-}
-
 TEST(GsdExport, FailuresLeaveTheOldFile)
 {
     Project p;
@@ -317,7 +297,15 @@ TEST(GsdExport, FailuresLeaveTheOldFile)
     EXPECT_EQ(Read_All(target), "old contents");
     // A write that fails part-way.
     Write_All(p.ws.ParGen_File, "<Par_Gen><PROFINET_NB_OUT>64</PROFINET_NB_OUT></Par_Gen>");
-    EXPECT_EXIT(exportUnderSizeLimit(p.ws, target), testing::ExitedWithCode(3), "");
+    {
+        test::FileSizeLimit small(1000);
+        try {
+            Export_Gsd(p.ws, target);
+            ADD_FAILURE() << "the failed write was not reported";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("Cannot write the file"), 0u) << e.what();
+        }
+    }
     EXPECT_EQ(Read_All(target), "old contents");
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(p.dir.path()))

@@ -6,10 +6,6 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace fabrello::fieldbus {
 namespace {
 
@@ -373,20 +369,6 @@ TEST(GsdmlExport, StepWritesTheComposedNameInTheChosenFolder)
     }
 }
 
-void exportUnderSizeLimit(const shell::Workspace& ws, const fs::path& target)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 1000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-        Export_Gsdml(ws, target);
-    } catch (const Error& e) {
-        _exit(std::string(e.what()).find("Cannot write the file") == 0 ? 3 : 4);
-    }
-    _exit(0);
-}
-
 TEST(GsdmlExport, FailuresLeaveTheOldFile)
 {
     Project p;
@@ -396,7 +378,15 @@ TEST(GsdmlExport, FailuresLeaveTheOldFile)
     EXPECT_THROW(Export_Gsdml(p.ws, target), Error);
     EXPECT_EQ(Read_All(target), "old contents");
     p.parGen("<PROFINET_NB_IN>1</PROFINET_NB_IN>");
-    EXPECT_EXIT(exportUnderSizeLimit(p.ws, target), testing::ExitedWithCode(3), "");
+    {
+        test::FileSizeLimit small(1000);
+        try {
+            Export_Gsdml(p.ws, target);
+            ADD_FAILURE() << "the failed write was not reported";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find("Cannot write the file"), 0u) << e.what();
+        }
+    }
     EXPECT_EQ(Read_All(target), "old contents");
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(p.dir.path()))

@@ -2,8 +2,6 @@
 #include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace fabrello::image::test {
 namespace {
@@ -107,28 +105,6 @@ TEST(Build, AMissingBinFolderIsCreated)
     EXPECT_EQ(p.Bank_File_Bytes(1).size(), 2048u);
 }
 
-// A file-size limit makes every write of a bank fail, for the superuser too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
 TEST(Build, BankFilesThatCannotBeWrittenAreAnErrorAndNoFileChanges)
 {
     Project p;
@@ -137,7 +113,7 @@ TEST(Build, BankFilesThatCannotBeWrittenAreAnErrorAndNoFileChanges)
     writeAll(p);
     p.Build();
     {
-        FileSizeLimit small(1000); // bank 1 (2048 bytes) cannot be written
+        fabrello::test::FileSizeLimit small(1000); // bank 1 (2048 bytes) cannot be written
         EXPECT_THROW(p.image->Write_Bank_Files(p.ws), Error);
     }
     // Banks 1 and 2 are written, bank 3 (over 3000 bytes) is not: still no file
@@ -145,7 +121,7 @@ TEST(Build, BankFilesThatCannotBeWrittenAreAnErrorAndNoFileChanges)
     p.ParGen("<MQTT_Server_URL>" + std::string(3000, 'x') + "</MQTT_Server_URL>");
     p.Build();
     {
-        FileSizeLimit small(2100);
+        fabrello::test::FileSizeLimit small(2100);
         EXPECT_THROW(p.image->Write_Bank_Files(p.ws), Error);
     }
     for (int n = 1; n <= 3; ++n)
