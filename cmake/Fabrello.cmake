@@ -1,5 +1,9 @@
 # fabrello_library(<name> SOURCES ... DEPS ...): static library fabrello_<name>;
 # includes are "<name>/File.h" from src/. A library without sources yet is skipped.
+# A fabrello_* dependency must be a library made before this one (FABRELLO_LIBS
+# lists them in dependency order): a misspelt or misplaced name stops the
+# configuration instead of leaving the library to fail at link time, or to link
+# only by luck through another library.
 function(fabrello_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -8,9 +12,11 @@ function(fabrello_library name)
   add_library(fabrello_${name} STATIC ${ARG_SOURCES})
   target_include_directories(fabrello_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep} OR NOT dep MATCHES "^fabrello_")
-      target_link_libraries(fabrello_${name} PUBLIC ${dep})
+    if(dep MATCHES "^fabrello_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "fabrello_${name} depends on ${dep}, which is not a library made "
+                          "before it (see FABRELLO_LIBS in the top CMakeLists.txt)")
     endif()
+    target_link_libraries(fabrello_${name} PUBLIC ${dep})
   endforeach()
 endfunction()
 
@@ -26,6 +32,8 @@ function(fabrello_test name)
     FABRELLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     FABRELLO_STAGE_DIR="${FABRELLO_STAGE_DIR}"
     FABRELLO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Parameterised tests carry a name per case; NO_PRETTY_VALUES keeps the
+  # printed parameter (bytes of a struct) out of the test's name in CTest.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

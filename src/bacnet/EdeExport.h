@@ -82,10 +82,6 @@ std::string Ede_File_Bytes(std::string_view projectName, const std::tm& localTim
 void Export_Ede(const shell::Workspace& workspace, const std::filesystem::path& target,
                 const std::tm& localTime);
 
-// The filter of the step's file-save dialog, which starts in the
-// configuration's folder.
-inline constexpr std::string_view Ede_Save_Filter = "CSV (MS-DOS) (*.csv)";
-
 // The local time now, for the file's time stamp.
 std::tm Ede_Local_Time_Now();
 

@@ -101,14 +101,6 @@ std::string Utf16_To_Utf8(std::u16string_view utf16)
     return out;
 }
 
-size_t Utf16_Length(std::string_view utf8)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size();)
-        n += nextCodePoint(utf8, i) >= 0x10000 ? 2 : 1;
-    return n;
-}
-
 std::string Utf16_Left(std::string_view utf8, size_t count)
 {
     size_t units = 0;
@@ -173,15 +165,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && (unsigned char)s.front() <= 32)
         s.remove_prefix(1);
     while (!s.empty() && (unsigned char)s.back() <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view Trim_Blanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
 }

@@ -11,9 +11,6 @@ namespace fabrello {
 std::u16string Utf8_To_Utf16(std::string_view utf8);
 std::string Utf16_To_Utf8(std::u16string_view utf16);
 
-// Number of UTF-16 code units of a UTF-8 text.
-size_t Utf16_Length(std::string_view utf8);
-
 // The first 'count' UTF-16 code units of a UTF-8 text, as UTF-8 (a surrogate pair
 // cut in half is dropped).
 std::string Utf16_Left(std::string_view utf8, size_t count);
@@ -28,8 +25,6 @@ std::string Decode_Text_File(std::string_view bytes);
 
 // Blanks and control characters (code <= 32) removed at both ends.
 std::string_view Trim(std::string_view s);
-// Only blanks (' ') removed at both ends.
-std::string_view Trim_Blanks(std::string_view s);
 
 // ASCII-only case-insensitive comparison.
 bool Equal_Ignore_Ascii_Case(std::string_view a, std::string_view b);

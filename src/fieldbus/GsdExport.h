@@ -51,10 +51,6 @@ std::string Gsd_File_Bytes(const GsdLengths& lengths);
 // leaves an old file as it was.
 void Export_Gsd(const shell::Workspace& workspace, const std::filesystem::path& target);
 
-// The filter of the step's file-save dialog, which starts in the
-// configuration's folder.
-inline constexpr std::string_view Gsd_Save_Filter = "Generic Station Description (*.gsd)";
-
 // The name the step exports to: the chosen name, with ".gsd" appended unless
 // it already ends in ".gsd" in any letter case.
 std::string Gsd_File_Name(std::string_view chosen);

@@ -412,13 +412,6 @@ void Export_Gsdml(const shell::Workspace& workspace, const std::filesystem::path
     Write_File_Atomic(target, Gsdml_Document(Read_Gsdml_Values(workspace.ParGen_File)));
 }
 
-std::string Gsdml_Save_Filter(std::string_view composedName)
-{
-    // Qt takes the patterns from the last brackets: the list shows only the
-    // composed name.
-    return "PROFINET XML (*.xml) (" + std::string(composedName) + ")";
-}
-
 std::filesystem::path Gsdml_Target(const std::string& chosenPath, std::string_view composedName)
 {
     return std::filesystem::path(chosenPath).parent_path() / std::string(composedName);

@@ -52,10 +52,6 @@ std::string Gsdml_Document(const GsdmlValues& values);
 // leaves an old file as it was.
 void Export_Gsdml(const shell::Workspace& workspace, const std::filesystem::path& target);
 
-// The filter of the step's file-save dialog, which starts in the
-// configuration's folder and proposes the composed name.
-std::string Gsdml_Save_Filter(std::string_view composedName);
-
 // The target of the step: the folder of the path chosen in the file-save
 // dialog, and the composed name (a different file name typed there is ignored).
 std::filesystem::path Gsdml_Target(const std::string& chosenPath, std::string_view composedName);

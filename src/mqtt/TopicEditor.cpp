@@ -51,13 +51,14 @@ bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageT
 {
     struct Page {
         const TextGrid& grid;
+        int keyColumn;
         const std::vector<int>& cols;
         int head;
     };
-    const Page pages[] = {{tables.pub, Publish_Saved_Columns(), 1474},
-                          {tables.sub, Subscribe_Saved_Columns(), 1475}};
+    const Page pages[] = {{tables.pub, pub::Topic, Publish_Saved_Columns(), 1474},
+                          {tables.sub, sub::Topic, Subscribe_Saved_Columns(), 1475}};
     for (const Page& p : pages) {
-        if (shell::Grid_First_Unsaved_Row(p.grid, pub::Topic, p.cols) == 0)
+        if (shell::Grid_First_Unsaved_Row(p.grid, p.keyColumn, p.cols) == 0)
             continue;
         const int used = Used_Topic_Rows(p.grid);
         if (!prompter.Ask_Discard(m.Text(p.head) + std::to_string(used) + m.Text(1476)))

@@ -38,11 +38,6 @@ constexpr int Octet_Pitch = 46;
 constexpr int Right_Margin = 8;
 constexpr int Title_Area_Height = 64;
 
-QString qname(std::string_view s)
-{
-    return qs(s);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- ParPanel
@@ -94,16 +89,16 @@ void PanelTitleBar::keyPressEvent(QKeyEvent* event)
 
 ParPanel::ParPanel(QWidget* parent, std::string_view name, const QString& title) : QWidget(parent)
 {
-    setObjectName(qname(name));
+    setObjectName(qs(name));
     m_title = new PanelTitleBar(this);
-    m_title->setObjectName(qname(name) + "_Title");
+    m_title->setObjectName(qs(name) + "_Title");
     m_title->setText(title);
     m_title->setChecked(true);
     m_title->setFixedHeight(Default_Title_Bar_Height);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_body = new QWidget(this);
-    m_body->setObjectName(qname(name) + "_Body");
+    m_body->setObjectName(qs(name) + "_Body");
     m_body->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -282,7 +277,7 @@ void TFParGen::buildRows(PanelWidgets& p)
         } else {
             rw.caption = new QLabel(qs(row.designCaption), body);
         }
-        rw.caption->setObjectName(qname(row.caption));
+        rw.caption->setObjectName(qs(row.caption));
         m_controls.emplace(std::string(row.caption), rw.caption);
         for (std::string_view name : row.fields) {
             QWidget* field = nullptr;
@@ -314,7 +309,7 @@ void TFParGen::buildRows(PanelWidgets& p)
                 break;
             }
             }
-            field->setObjectName(qname(name));
+            field->setObjectName(qs(name));
             field->setEnabled(row.enabled);
             m_controls.emplace(std::string(name), field);
             rw.fields.push_back(field);

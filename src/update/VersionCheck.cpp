@@ -26,8 +26,9 @@ size_t collect(char* data, size_t size, size_t count, void* user)
 
 // libcurl, and the TLS, Kerberos and LDAP libraries it brings along, are loaded
 // at the first version check rather than at every program start: the window
-// program starts often and asks the service rarely. Not finding libcurl counts
-// as a failed check.
+// program starts often and asks the service rarely.
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
 struct CurlApi {
     decltype(&curl_global_init) global_init = nullptr;
     decltype(&curl_easy_init) easy_init = nullptr;
@@ -46,29 +47,73 @@ bool bind(void* lib, const char* name, F& f)
     return f != nullptr;
 }
 
+// Loads 'soname' into 'api'; returns why it failed, or empty. A library that
+// failed is unloaded again.
+std::string loadCurl(const char* soname, CurlApi& api)
+{
+    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        return std::string("The HTTP library ") + soname + " cannot be loaded"
+               + (why ? std::string(": ") + why : std::string());
+    }
+    struct Function {
+        const char* name;
+        bool bound;
+    };
+    const Function functions[] = {
+        {"curl_global_init", bind(lib, "curl_global_init", api.global_init)},
+        {"curl_easy_init", bind(lib, "curl_easy_init", api.easy_init)},
+        {"curl_easy_cleanup", bind(lib, "curl_easy_cleanup", api.easy_cleanup)},
+        {"curl_easy_setopt", bind(lib, "curl_easy_setopt", api.easy_setopt)},
+        {"curl_easy_perform", bind(lib, "curl_easy_perform", api.easy_perform)},
+        {"curl_easy_getinfo", bind(lib, "curl_easy_getinfo", api.easy_getinfo)},
+        {"curl_slist_append", bind(lib, "curl_slist_append", api.slist_append)},
+        {"curl_slist_free_all", bind(lib, "curl_slist_free_all", api.slist_free_all)},
+    };
+    for (const Function& f : functions) {
+        if (!f.bound) {
+            dlclose(lib);
+            return std::string("The HTTP library ") + soname + " lacks the function " + f.name;
+        }
+    }
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        dlclose(lib);
+        return std::string("The HTTP library ") + soname + " does not start";
+    }
+    return {};
+}
+
+struct LoadedCurl {
+    CurlApi api;
+    std::string problem; // empty when api is usable
+};
+
+const LoadedCurl& loadedCurl()
+{
+    static const LoadedCurl loaded = [] {
+        LoadedCurl l;
+        l.problem = loadCurl(kCurlLibrary, l.api);
+        return l;
+    }();
+    return loaded;
+}
+
 const CurlApi* curlApi()
 {
-    static const CurlApi* api = []() -> const CurlApi* {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static CurlApi a;
-        if (!bind(lib, "curl_global_init", a.global_init) || !bind(lib, "curl_easy_init", a.easy_init)
-            || !bind(lib, "curl_easy_cleanup", a.easy_cleanup)
-            || !bind(lib, "curl_easy_setopt", a.easy_setopt)
-            || !bind(lib, "curl_easy_perform", a.easy_perform)
-            || !bind(lib, "curl_easy_getinfo", a.easy_getinfo)
-            || !bind(lib, "curl_slist_append", a.slist_append)
-            || !bind(lib, "curl_slist_free_all", a.slist_free_all))
-            return nullptr;
-        if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            return nullptr;
-        return &a;
-    }();
-    return api;
+    const LoadedCurl& l = loadedCurl();
+    return l.problem.empty() ? &l.api : nullptr;
 }
 
 } // namespace
+
+std::string Http_Library_Problem() { return loadedCurl().problem; }
+
+std::string Http_Library_Problem(const char* soname)
+{
+    CurlApi api;
+    return loadCurl(soname, api);
+}
 
 std::string Version_Service_Address()
 {

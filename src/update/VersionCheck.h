@@ -32,8 +32,19 @@ int Conv_Version(std::string_view text);
 // versions are not newer.
 bool Is_Newer_Reply(std::string_view reply, std::string_view ownVersion);
 
+// The HTTP library the check runs on (libcurl) is loaded at the first check.
+// Empty when it is loaded; otherwise why it could not be: the check then
+// cannot ask the service at all, which the command line reports, while the
+// window treats it as any failed check.
+std::string Http_Library_Problem();
+// Why the library file 'soname' would not serve as the HTTP library (cannot
+// be loaded, lacks a function, does not start), or empty when it would. Loads
+// it afresh each time; for tests and for Http_Library_Problem.
+std::string Http_Library_Problem(const char* soname);
+
 // The body of the service's reply, or an empty text after any failure: no
-// connection, the time-out, a status other than success (a redirect included).
+// connection, the time-out, a status other than success (a redirect included),
+// no HTTP library.
 std::string Fetch_Version_Reply(std::string_view serviceAddress,
                                 std::chrono::milliseconds timeout = kVersionTimeout);
 

@@ -15,6 +15,20 @@ using namespace std::chrono;
 using test::Http_Response;
 using test::LocalHttpServer;
 
+// A check without its HTTP library says why, instead of looking like a
+// service that has no newer version.
+TEST(VersionCheck, AnUnusableHttpLibraryIsNamedWithTheReason)
+{
+    EXPECT_EQ(Http_Library_Problem(), "");
+    EXPECT_EQ(Http_Library_Problem("libcurl.so.4"), "");
+    const std::string missing = Http_Library_Problem("libfabrello-no-such-library.so.1");
+    EXPECT_EQ(missing.rfind("The HTTP library libfabrello-no-such-library.so.1 cannot be loaded: ", 0), 0u)
+        << missing;
+    EXPECT_NE(missing.find("No such file"), std::string::npos) << missing;
+    EXPECT_EQ(Http_Library_Problem("libc.so.6"),
+              "The HTTP library libc.so.6 lacks the function curl_global_init");
+}
+
 TEST(VersionCheck, ConvVersion)
 {
     const struct {
