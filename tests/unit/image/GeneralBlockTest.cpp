@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace fabrello::image::test {
 namespace {
 
@@ -71,6 +73,9 @@ struct EthernetCase {
     const char* gateway;
     const char* dns;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const EthernetCase& c, std::ostream* os) { *os << c.name; }
 
 class Ethernet : public ::testing::TestWithParam<EthernetCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 using fabrello::shell::AppSettings;
 using fabrello::test::Read_All;
@@ -107,6 +108,9 @@ struct ReadCase {
     const char* name;
     std::string content;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class AppSettingsUnreadable : public ::testing::TestWithParam<ReadCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct LineCase {
     std::string text; // its new text
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class EntryLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EntryLine, SetsExactlyTheNamedEntry)
@@ -226,6 +230,9 @@ struct FileCase {
     const char* name;
     std::string bytes;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageFileEncoding : public ::testing::TestWithParam<FileCase> {};
 
