@@ -2,6 +2,7 @@
 // bank folders; with one configuration, between what it would compile now and
 // the bank files of its last update. Exit 0 when nothing differs, 1 otherwise.
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
 #include "commission/ConfigDiff.h"
@@ -28,18 +29,17 @@ int run(Context& ctx)
     commission::DiffSide a, b;
     const bool againstDevice = pos.size() == 1;
     if (againstDevice) {
-        std::filesystem::path dir = pos[0];
-        std::error_code ec;
-        if (!std::filesystem::is_directory(dir, ec))
-            throw Error("The folder " + dir.string() + " does not exist");
+        const std::filesystem::path dir = Project_Workspace(ctx.workspace, pos[0]).Project_Dir;
         if (!commission::Is_Bank_Folder(dir / "bin"))
             throw Error("The configuration " + dir.string()
                         + " has no bank files in bin: it has not been sent to the device yet");
         a = commission::Bank_Side(dir / "bin");
         b = commission::Compile_Side(dir, ctx.workspace, catalog);
     } else {
-        a = commission::Load_Side(pos[0], ctx.workspace, catalog);
-        b = commission::Load_Side(pos[1], ctx.workspace, catalog);
+        // Either side is a configuration or a bank folder; both are named as
+        // a configuration folder is.
+        a = commission::Load_Side(Project_Workspace(ctx.workspace, pos[0]).Project_Dir, ctx.workspace, catalog);
+        b = commission::Load_Side(Project_Workspace(ctx.workspace, pos[1]).Project_Dir, ctx.workspace, catalog);
     }
     printProblems(ctx, a);
     printProblems(ctx, b);

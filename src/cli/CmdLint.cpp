@@ -1,6 +1,7 @@
 // fabrello-cli lint: commissioning findings for a configuration; exit 1 when
 // one of them is an error.
 #include "cli/Cli.h"
+#include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
 #include "commission/DataArrayMap.h"
@@ -17,10 +18,7 @@ int run(Context& ctx)
 {
     bool json = ctx.Take_Flag("--json");
     auto pos = ctx.Positionals(1, 1);
-    std::filesystem::path dir = pos[0];
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        throw Error("The folder " + dir.string() + " does not exist");
+    const std::filesystem::path dir = Project_Workspace(ctx.workspace, pos[0]).Project_Dir;
     enocean::TCatalog_EnOcean catalog;
     catalog.Read_Cat_EnOcean_XML((ctx.workspace.Catalog_Dir / "eep.xml").string());
     commission::ProjectFiles files = commission::Load_Project_Files(dir);

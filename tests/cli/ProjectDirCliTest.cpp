@@ -47,8 +47,8 @@ protected:
     TempDir tmp;
 };
 
-const char* const kCommands[] = {"check",      "build-image",  "inspect",   "handoff",
-                                 "export-ede", "export-gsdml", "export-gsd"};
+const char* const kCommands[] = {"check",      "build-image",  "inspect",    "handoff", "map", "lint",
+                                 "diff",       "export-ede",   "export-gsdml", "export-gsd"};
 
 TEST_F(ProjectDirCli, EverySpellingOfAFolderIsAccepted)
 {
