@@ -78,7 +78,7 @@ void addMqttAndEthernetPanels(std::vector<PanelDef>& p)
                       "QoS Will", 457, 458),
                   {"0", "1", "2"}),
         row("L_MQTT_Username", RowKind::Edit, {"E_MQTT_Username"}, A, "Username", 459, 460),
-        row("L_MQTT_Password", RowKind::RichText, {"E_MQTT_Password"}, A, "Password", 461, 462),
+        row("L_MQTT_Password", RowKind::Password, {"E_MQTT_Password"}, A, "Password", 461, 462),
         row("L_MQTT_ASync_Send_Time", RowKind::Edit, {"E_MQTT_ASync_Send_Time"}, N,
             "Send Time (seconds)", 463, 464),
     }});
@@ -108,7 +108,7 @@ void addTlsAndNtpPanels(std::vector<PanelDef>& p)
             RowShown::TLS_Client_Auth, "Client Certificate", 501, 502),
         row("L_TLS_Client_Cert_Key", RowKind::RichText, {"E_TLS_Client_Cert_Key"},
             RowShown::TLS_Client_Auth, "Client Key", 503, 504),
-        row("L_TLS_Client_Cert_Key_Pass", RowKind::Edit, {"E_TLS_Client_Cert_Key_Pass"},
+        row("L_TLS_Client_Cert_Key_Pass", RowKind::Password, {"E_TLS_Client_Cert_Key_Pass"},
             RowShown::TLS_Client_Auth, "Client Key Password", 505, 506),
     }});
 
@@ -286,23 +286,28 @@ bool Row_Visible(const PanelRow& row, const PanelState& state)
     return false;
 }
 
-std::vector<RowPlacement> Arrange_Rows(const PanelDef& panel, const PanelState& state)
+std::vector<RowPlacement> Arrange_Rows(const PanelDef& panel, const PanelState& state,
+                                       int textFieldHeight)
 {
     std::vector<RowPlacement> out;
-    int slot = 0;
+    int labelTop = First_Label_Top;
     for (const auto& r : panel.rows) {
         RowPlacement p{&r, Row_Visible(r, state), 0, 0, 0};
         if (p.visible) {
-            p.labelTop = First_Label_Top + slot * Row_Pitch;
+            p.labelTop = labelTop;
+            labelTop += Row_Pitch;
             if (r.kind == RowKind::CheckBox) {
                 p.fieldTop = p.labelTop - Check_Box_Raise;
                 p.bottom = p.fieldTop + Check_Box_Height;
+            } else if (r.kind == RowKind::RichText) {
+                p.fieldTop = p.labelTop - Edit_Raise;
+                p.bottom = p.fieldTop + textFieldHeight;
+                labelTop += textFieldHeight - Edit_Height;
             } else {
                 // Rows with edits or a list: the edits are the lowest controls.
                 p.fieldTop = p.labelTop - Edit_Raise;
                 p.bottom = p.fieldTop + Edit_Height;
             }
-            ++slot;
         }
         out.push_back(p);
     }
@@ -315,13 +320,13 @@ int Panel_Height(int lastControlBottom, int titleBarHeight)
 }
 
 std::vector<PanelPlacement> Move_GroupBoxs(Variant variant, const PanelState& state,
-                                           int titleBarHeight)
+                                           int titleBarHeight, int textFieldHeight)
 {
     std::vector<PanelPlacement> out;
     int top = 0;
     for (const auto& vp : Variant_Panels(variant)) {
         const PanelDef* def = Find_Panel(vp.panel);
-        PanelPlacement p{vp.panel, true, 0, 0, Arrange_Rows(*def, state)};
+        PanelPlacement p{vp.panel, true, 0, 0, Arrange_Rows(*def, state, textFieldHeight)};
         if (variant == Variant::ZRB && vp.panel == "CP_Ethernet")
             p.visible = state.BACnet_MSTP;
         int bottom = 0;

@@ -30,6 +30,10 @@ inline constexpr int Check_Box_Raise = 2;
 inline constexpr int Check_Box_Height = 17;
 inline constexpr int Panel_Bottom_Margin = 12;
 inline constexpr int Default_Title_Bar_Height = 24;
+// A multi-line text row (a certificate, a key) is as much taller than an edit
+// row as its field is taller than an edit: at least this, about six lines;
+// the dialog gives it more when it has room to spare.
+inline constexpr int Text_Field_Height = 100;
 
 // The client size of the dialog: the width is fixed, the height is the size
 // at creation.
@@ -52,6 +56,7 @@ enum class RowShown {
 enum class RowKind {
     Edit,          // label + one edit
     RichText,      // label + one multi-line text
+    Password,      // label + one edit that shows dots, with a toggle to show the text
     Octets,        // label + four octet edits
     List,          // label + one drop-down list
     CheckBox,      // a check box that is its own caption
@@ -141,9 +146,11 @@ struct PanelPlacement {
     std::vector<RowPlacement> rows;
 };
 
-// Visible rows stacked one Row_Pitch apart from the top of a panel body;
-// hidden rows take no room.
-std::vector<RowPlacement> Arrange_Rows(const PanelDef& panel, const PanelState& state);
+// Visible rows stacked one Row_Pitch apart from the top of a panel body, a
+// multi-line text row taller by its field's height ('textFieldHeight') less
+// an edit's; hidden rows take no room.
+std::vector<RowPlacement> Arrange_Rows(const PanelDef& panel, const PanelState& state,
+                                       int textFieldHeight = Text_Field_Height);
 
 // A panel's height from the bottom edge of its last visible control.
 int Panel_Height(int lastControlBottom, int titleBarHeight);
@@ -152,6 +159,7 @@ int Panel_Height(int lastControlBottom, int titleBarHeight);
 // visibility, its rows and its height. In ZRB the Ethernet panel is visible
 // only while the BACnet slave type is "BACnet MS/TP".
 std::vector<PanelPlacement> Move_GroupBoxs(Variant variant, const PanelState& state,
-                                           int titleBarHeight = Default_Title_Bar_Height);
+                                           int titleBarHeight = Default_Title_Bar_Height,
+                                           int textFieldHeight = Text_Field_Height);
 
 } // namespace fabrello::parameters

@@ -45,7 +45,9 @@ const std::array<ParameterField, Parameter_Count> kFields = {{
     {"MQTT_Will_QoS", "CB_MQTT_Will_QoS", ControlKind::List, LoadRule::List_Index, nullptr,
      nullptr, &PS::CB_MQTT_Will_QoS},
     edit("MQTT_Username", "E_MQTT_Username", &PS::E_MQTT_Username),
-    richText("MQTT_Password", "E_MQTT_Password", &PS::E_MQTT_Password),
+    // A password shows dots, so it is a one-line edit (its text is kept as
+    // it is, line ends included).
+    edit("MQTT_Password", "E_MQTT_Password", &PS::E_MQTT_Password),
     edit("MQTT_ASync_Send_Time", "E_MQTT_ASync_Send_Time", &PS::E_MQTT_ASync_Send_Time),
     edit("Ethernet_IP1", "E_Ethernet_IP1", &PS::E_Ethernet_IP1),
     edit("Ethernet_IP2", "E_Ethernet_IP2", &PS::E_Ethernet_IP2),

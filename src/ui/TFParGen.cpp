@@ -9,6 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -244,6 +247,8 @@ void TFParGen::buildPanel(const PanelDef& def, bool withRows)
     p.panel->hide();
     const size_t index = m_panels.size();
     connect(p.panel, &ParPanel::bodyResized, this, [this, index] { placeRows(m_panels[index]); });
+    // Folding a panel gives its room to the text fields of the others.
+    connect(p.panel->titleBar(), &QAbstractButton::toggled, this, [this] { Move_GroupBoxs(); });
     p.panel->beforeFirstShow = [this, index] { Build_Family_Rows(m_panels[index]); };
     m_panels.push_back(std::move(p));
     if (withRows)
@@ -283,12 +288,16 @@ void TFParGen::buildRows(PanelWidgets& p)
             QWidget* field = nullptr;
             switch (row.kind) {
             case RowKind::RichText: {
+                // A certificate or a key: PEM lines of base64 in a fixed-width
+                // font, wrapped at the field's edge (anywhere, they have no
+                // blanks) so that nothing scrolls sideways.
                 auto* t = new QPlainTextEdit(body);
                 t->setTabChangesFocus(true);
-                t->setLineWrapMode(QPlainTextEdit::NoWrap);
-                // One line shows without a scroll bar; longer texts (a
-                // certificate) scroll inside the field.
-                t->document()->setDocumentMargin(1);
+                t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                t->document()->setDocumentMargin(2);
                 field = t;
                 break;
             }
@@ -311,6 +320,11 @@ void TFParGen::buildRows(PanelWidgets& p)
             }
             field->setObjectName(qs(name));
             field->setEnabled(row.enabled);
+            if (row.kind == RowKind::Password) {
+                const QByteArray toggle = "Btn_Show_" + QByteArray(name.data(), qsizetype(name.size())).mid(2);
+                rw.toggle = Make_Password_Toggle(static_cast<QLineEdit*>(field), toggle.constData());
+                rw.toggle->setEnabled(row.enabled);
+            }
             m_controls.emplace(std::string(name), field);
             rw.fields.push_back(field);
             if (auto* label = qobject_cast<QLabel*>(rw.caption); label && rw.fields.size() == 1)
@@ -347,6 +361,10 @@ void TFParGen::Order_TAB_Panels()
                     QWidget::setTabOrder(previous, f);
                     previous = f;
                 }
+                if (rw.toggle) {
+                    QWidget::setTabOrder(previous, rw.toggle);
+                    previous = rw.toggle;
+                }
             }
         }
     }
@@ -358,8 +376,8 @@ void TFParGen::Order_TAB_Panels()
 
 void TFParGen::Move_GroupBoxs()
 {
-    const auto placements =
-        parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()), Default_Title_Bar_Height);
+    const auto placements = parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()),
+                                                       Default_Title_Bar_Height, textFieldHeight());
     for (const PanelPlacement& pp : placements) {
         for (PanelWidgets& p : m_panels) {
             if (p.def->name != pp.panel)
@@ -385,6 +403,8 @@ void TFParGen::placeRows(PanelWidgets& p)
         rw.caption->setVisible(place.visible);
         for (QWidget* f : rw.fields)
             f->setVisible(place.visible);
+        if (rw.toggle)
+            rw.toggle->setVisible(place.visible);
         if (!place.visible)
             continue;
         switch (rw.row->kind) {
@@ -405,9 +425,13 @@ void TFParGen::placeRows(PanelWidgets& p)
             for (size_t k = 0; k < rw.fields.size(); ++k)
                 rw.fields[k]->setGeometry(fieldLeft + int(k) * Octet_Pitch, place.fieldTop, Octet_Width,
                                           Edit_Height);
+        } else if (rw.toggle) {
+            const int side = Edit_Height;
+            rw.fields[0]->setGeometry(fieldLeft, place.fieldTop, fieldWidth - side - 2, Edit_Height);
+            rw.toggle->setGeometry(fieldLeft + fieldWidth - side, place.fieldTop, side, side);
         } else {
             for (QWidget* f : rw.fields)
-                f->setGeometry(fieldLeft, place.fieldTop, fieldWidth, Edit_Height);
+                f->setGeometry(fieldLeft, place.fieldTop, fieldWidth, place.bottom - place.fieldTop);
         }
     }
 }
@@ -433,6 +457,8 @@ void TFParGen::Set_Lang()
                 else if (auto* l = qobject_cast<QLabel*>(rw.caption))
                     l->setText(qs(m[row.captionMessage]));
             }
+            if (rw.toggle)
+                rw.toggle->setToolTip(qs(m[Message_Show_Password]));
             if (row.firstHintMessage >= 0) {
                 int hint = row.firstHintMessage;
                 if (row.captionIsCheckBox())
@@ -443,6 +469,33 @@ void TFParGen::Set_Lang()
         }
     }
     Fit_Caption_Column();
+}
+
+int TFParGen::textFieldHeight()
+{
+    const int least = Text_Field_Height;
+    const auto placements =
+        parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()), Default_Title_Bar_Height, least);
+    int content = 0;
+    int texts = 0;
+    for (const PanelPlacement& pp : placements) {
+        if (!pp.visible)
+            continue;
+        for (const PanelWidgets& p : m_panels) {
+            if (p.def->name != pp.panel)
+                continue;
+            if (p.panel->isCollapsed()) {
+                content += Default_Title_Bar_Height;
+                continue;
+            }
+            content += pp.height;
+            for (const RowPlacement& r : pp.rows)
+                texts += r.visible && r.row->kind == RowKind::RichText ? 1 : 0;
+        }
+    }
+    // The room the panels leave in the view goes to the text fields.
+    const int spare = CPG->viewport()->height() - content;
+    return texts > 0 && spare > 0 ? least + spare / texts : least;
 }
 
 void TFParGen::Fit_Caption_Column()
@@ -582,6 +635,12 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event)
     if (auto* w = qobject_cast<QWidget*>(watched)) {
         if (event->type() == QEvent::Wheel)
             return wheelOverStack(w, event);
+        if (event->type() == QEvent::Resize && w == CPG->viewport() && !m_placing) {
+            // A taller dialog makes the text fields taller.
+            m_placing = true;
+            Move_GroupBoxs();
+            m_placing = false;
+        }
         if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(w))
             return octetKey(w, event);
     }

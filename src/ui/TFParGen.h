@@ -107,6 +107,7 @@ private:
         const parameters::PanelRow* row;
         QWidget* caption;
         std::vector<QWidget*> fields;
+        QAbstractButton* toggle = nullptr;  // a password row's show-text toggle
     };
     struct PanelWidgets {
         const parameters::PanelDef* def;
@@ -122,6 +123,9 @@ private:
     void Order_TAB_Panels();
     void placeRows(PanelWidgets& p);
     void Fit_Caption_Column();
+    // The height of the multi-line text fields: about six lines, more when
+    // the dialog is taller than its panels need.
+    int textFieldHeight();
     void connectChangeTracking();
     void changed();
     bool wheelOverStack(QWidget* widget, QEvent* event);
@@ -137,6 +141,7 @@ private:
     QPushButton* Btn_Cancel;
     bool m_loading = false;
     int m_captionWidth = 150;
+    bool m_placing = false;  // re-placing the panels after the view was resized
 };
 
 } // namespace fabrello::ui

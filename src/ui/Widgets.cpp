@@ -4,11 +4,16 @@
 #include "ui/WindowRules.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace fabrello::ui {
 
@@ -65,6 +70,42 @@ QPixmap Maker_Logo(int side)
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, "C");
     return pm;
+}
+
+namespace {
+
+// An open eye: the picture of the show-password toggle.
+QIcon eyeIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 1.5));
+    QPainterPath lid;
+    lid.moveTo(1, 8);
+    lid.quadTo(8, 1, 15, 8);
+    lid.quadTo(8, 15, 1, 8);
+    p.drawPath(lid);
+    p.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    return QIcon(pm);
+}
+
+} // namespace
+
+QToolButton* Make_Password_Toggle(QLineEdit* edit, const char* name)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    auto* b = new QToolButton(edit->parentWidget());
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setIcon(eyeIcon());
+    b->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(b, &QToolButton::toggled, edit, [edit](bool show) {
+        edit->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    return b;
 }
 
 QString Link_Text(const QString& text, std::string_view address)

@@ -10,6 +10,8 @@
 
 class QWidget;
 class QPushButton;
+class QLineEdit;
+class QToolButton;
 
 namespace fabrello::ui {
 
@@ -40,6 +42,14 @@ QPixmap Maker_Logo(int side);
 
 // The text of a link label: 'text' shown as a link to 'address'.
 QString Link_Text(const QString& text, std::string_view address);
+
+// The show-password toggle's tool tip.
+inline constexpr int Message_Show_Password = 48;
+
+// Makes 'edit' a password field (dots) and returns a small check button named
+// 'name', beside it in the same parent, that shows the text while it is down.
+// It is a tab stop of its own after the field; Space toggles it.
+QToolButton* Make_Password_Toggle(QLineEdit* edit, const char* name);
 
 // A label that can be clicked, and reached with Tab and chosen with Enter or
 // Space: the language slots (flag picture and name), the about box's link.

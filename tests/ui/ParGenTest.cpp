@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFontInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,84 @@ std::string parGen(const std::string& elements)
 class ParGenTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void certificateFieldsShowWholeLinesAndGrowWithTheDialog()
+    {
+        // A certificate as it is pasted: PEM lines of 64 characters.
+        QString pem = "-----BEGIN CERTIFICATE-----\n";
+        for (int i = 0; i < 12; ++i)
+            pem += QString(64, QChar('A' + i)) + "\n";
+        pem += "-----END CERTIFICATE-----";
+        Opened o(parGen("<TLS_Enable>1</TLS_Enable><TLS_En_Server_Auth>1</TLS_En_Server_Auth>"
+                        "<TLS_En_Client_Auth>1</TLS_En_Client_Auth>"));
+        o.d->resize(o.d->width(), 700);
+        QApplication::processEvents();
+        for (const char* name : {"E_TLS_Server_Cert", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key"}) {
+            auto* t = o.d->findChild<QPlainTextEdit*>(name);
+            QVERIFY2(t && t->isVisible(), name);
+            QVERIFY2(QFontInfo(t->font()).fixedPitch(), name);
+            QCOMPARE(t->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QVERIFY2(t->height() >= parameters::Text_Field_Height, name);
+            QVERIFY2(t->viewport()->height() >= 5 * t->fontMetrics().lineSpacing(), name);
+        }
+        auto* cert = o.d->findChild<QPlainTextEdit*>("E_TLS_Server_Cert");
+        cert->setFocus();
+        QApplication::clipboard()->setText(pem);
+        cert->paste();
+        QApplication::processEvents();
+        QCOMPARE(cert->toPlainText(), pem);
+        // Wrapped at the field's edge: nothing to scroll sideways but the
+        // text cursor's own pixel.
+        QVERIFY(cert->horizontalScrollBar()->maximum() <= 1);
+        // The rows below the certificate stand below it.
+        QVERIFY(o.widget("CB_TLS_En_Client_Auth")->y() > cert->geometry().bottom());
+
+        // A taller dialog gives the text fields the room; a shorter one takes it back.
+        const int before = cert->height();
+        o.d->resize(o.d->width(), 1400);
+        QApplication::processEvents();
+        QVERIFY2(cert->height() > before + 100, qPrintable(QString::number(cert->height())));
+        QVERIFY(o.widget("CB_TLS_En_Client_Auth")->y() > cert->geometry().bottom());
+        o.d->resize(o.d->width(), 700);
+        QApplication::processEvents();
+        QCOMPARE(cert->height(), before);
+
+        // The pasted text is saved as it is, line ends and all.
+        Click(o.d, "Btn_OK");
+        QVERIFY(!o.d->isVisible());
+        QCOMPARE(QString::fromStdString(parameters::Load_ParGen(o.file()).E_TLS_Server_Cert), pem);
+    }
+
+    void passwordsShowDotsUntilTheToggleShowsThem()
+    {
+        Opened o(parGen("<MQTT_Password>se cret</MQTT_Password><TLS_Enable>1</TLS_Enable>"
+                        "<TLS_En_Client_Auth>1</TLS_En_Client_Auth>"
+                        "<TLS_Client_Auth_Key_Password>key pass</TLS_Client_Auth_Key_Password>"));
+        struct Row { const char* field; const char* toggle; const char* value; };
+        for (const Row& r : {Row{"E_MQTT_Password", "Btn_Show_MQTT_Password", "se cret"},
+                             Row{"E_TLS_Client_Cert_Key_Pass", "Btn_Show_TLS_Client_Cert_Key_Pass", "key pass"}}) {
+            auto* e = o.edit(r.field);
+            auto* toggle = o.d->findChild<QAbstractButton*>(r.toggle);
+            QVERIFY2(e && toggle && toggle->isVisible(), r.field);
+            QCOMPARE(e->text(), QString(r.value));
+            QCOMPARE(e->echoMode(), QLineEdit::Password);
+            QCOMPARE(toggle->toolTip().toStdString(), o.f.Msg(48));
+            // Beside the field, and next after it from the keyboard.
+            QCOMPARE(toggle->y(), e->y());
+            QVERIFY(toggle->x() >= e->geometry().right());
+            QCOMPARE(e->nextInFocusChain(), toggle);
+            toggle->click();
+            QCOMPARE(e->echoMode(), QLineEdit::Normal);
+            toggle->click();
+            QCOMPARE(e->echoMode(), QLineEdit::Password);
+        }
+        // A password of several lines (an old file) comes back unchanged.
+        auto values = o.d->Gather();
+        values.E_MQTT_Password = "line1\r\nline2";
+        o.d->Apply(values);
+        QCOMPARE(o.d->Gather().E_MQTT_Password, std::string("line1\r\nline2"));
+    }
+
     void defaultsWithoutAFileAndOkWritesIt()
     {
         Opened o;

@@ -125,6 +125,9 @@ TEST(PanelRows, TlsPanelFollowsItsThreeCheckBoxes)
         std::vector<std::string> rows;
         int lastBottom;
     };
+    // Each certificate or key row above the last row pushes it down by the
+    // text field's height less an edit's.
+    const int text = Text_Field_Height - 21;
     const std::vector<std::string> none = {"Enable TLS"};
     const Case cases[] = {
         {false, false, false, none, checkBoxBottom(0)},
@@ -134,15 +137,15 @@ TEST(PanelRows, TlsPanelFollowsItsThreeCheckBoxes)
          {"Enable TLS", "Server Authentication", "Client Authentication"}, checkBoxBottom(2)},
         {true, true, false,
          {"Enable TLS", "Server Authentication", "Server Certificate", "Client Authentication"},
-         checkBoxBottom(3)},
+         checkBoxBottom(3) + text},
         {true, false, true,
          {"Enable TLS", "Server Authentication", "Client Authentication", "Client Certificate",
           "Client Key", "Client Key Password"},
-         editBottom(5)},
+         editBottom(5) + 2 * text},
         {true, true, true,
          {"Enable TLS", "Server Authentication", "Server Certificate", "Client Authentication",
           "Client Certificate", "Client Key", "Client Key Password"},
-         editBottom(6)},
+         editBottom(6) + 3 * text},
     };
     for (const auto& c : cases) {
         PanelState s;
@@ -153,6 +156,15 @@ TEST(PanelRows, TlsPanelFollowsItsThreeCheckBoxes)
         EXPECT_EQ(visibleCaptions(tls), c.rows) << c.enable << c.server << c.client;
         EXPECT_EQ(tls.height, c.lastBottom + 30 + 12) << c.enable << c.server << c.client;
     }
+
+    // Taller text fields: the certificate is as tall as asked and the rows
+    // below it move down by as much.
+    PanelState s;
+    s.TLS_Enable = s.TLS_Server_Auth = true;
+    const auto tall = placed(Move_GroupBoxs(Variant::ZRC, s, 30, 180), "CP_TLS");
+    EXPECT_EQ(tall.rows[2].bottom - tall.rows[2].fieldTop, 180);
+    EXPECT_EQ(tall.rows[3].labelTop, tall.rows[2].labelTop + 28 + 180 - 21);
+    EXPECT_EQ(tall.height, checkBoxBottom(3) + 180 - 21 + 30 + 12);
 }
 
 TEST(PanelRows, EthernetAndNtpPanelsAreFixed)
