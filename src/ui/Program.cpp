@@ -90,7 +90,7 @@ int Run_Program(int argc, char** argv)
     main.show();
 
     if (options.screenshots) {
-        const bool ok = Save_Screenshots(main, *options.screenshots);
+        const bool ok = Save_Screenshots(main, ctx, *options.screenshots);
         main.close();
         return ok ? 0 : 1;
     }

@@ -6,10 +6,12 @@
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/TFSoftOptions.h"
+#include "ui/UiContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,9 +44,24 @@ bool save(QWidget* w, const std::filesystem::path& folder, const char* name)
     return true;
 }
 
+// A self-signed certificate of a test broker, as a user pastes one.
+const char* const Sample_Certificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBuDCCAV2gAwIBAgIUHinn4Rtgh/ZwZMyg0ZXez/dGfnswCgYIKoZIzj0EAwIw\n"
+    "MTEaMBgGA1UEAwwRYnJva2VyLmRlbW8ubG9jYWwxEzARBgNVBAoMCkRlbW8gUGxh\n"
+    "bnQwHhcNMjYxMjEzMDQyMTQzWhcNMzYxMjEwMDQyMTQzWjAxMRowGAYDVQQDDBFi\n"
+    "cm9rZXIuZGVtby5sb2NhbDETMBEGA1UECgwKRGVtbyBQbGFudDBZMBMGByqGSM49\n"
+    "AgEGCCqGSM49AwEHA0IABM6BFTk8tmOjQAjSWzD+RHvXxUl82eIFI8laBJ6XTK4Y\n"
+    "nrqR8/Sn5ZmQ/m8xDuC0q5qTR0pOVlVB6/BJVc1T1WGjUzBRMB0GA1UdDgQWBBTj\n"
+    "POMTk2nj8fvlRlLr7ryY8PVBVDAfBgNVHSMEGDAWgBTjPOMTk2nj8fvlRlLr7ryY\n"
+    "8PVBVDAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0kAMEYCIQC5BpJlHEeG\n"
+    "0KZrrlTu66zZFGnSHJnSlwJxykmmqILKVwIhAO5fWb3kKHTuqPFLIHqsPS8dkDdZ\n"
+    "wXEd1y8gN1K0fTYw\n"
+    "-----END CERTIFICATE-----";
+
 } // namespace
 
-bool Save_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder)
+bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::filesystem::path& folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -97,6 +114,31 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& fol
     auto* bar = pg->findChild<QScrollArea*>("CPG")->verticalScrollBar();
     bar->setValue(bar->maximum());
     ok = save(pg, folder, "communication_parameters_tls") && ok;
+    pg->Is_Change = false;
+    pg->hide();
+
+    // A certificate pasted into the server certificate field.
+    pg->FormShow();
+    pg->show();
+    pg->findChild<QCheckBox*>("CB_TLS_Enable")->setChecked(true);
+    pg->findChild<QCheckBox*>("CB_TLS_En_Server_Auth")->setChecked(true);
+    auto* cert = pg->findChild<QPlainTextEdit*>("E_TLS_Server_Cert");
+    cert->setPlainText(QString::fromLatin1(Sample_Certificate));
+    cert->setFocus();
+    settle();
+    bar->setValue(bar->maximum());
+    ok = save(pg, folder, "communication_parameters_certificate") && ok;
+    pg->Is_Change = false;
+    pg->hide();
+
+    // The main window and the communication dialog in German.
+    std::string language = "Deutsch";
+    ctx.shell.messages.Load_Language(ctx.workspace().Language_Dir, language);
+    main.Change_Language();
+    ok = save(&main, folder, "main_window_de") && ok;
+    pg->FormShow();
+    pg->show();
+    ok = save(pg, folder, "communication_parameters_de") && ok;
     pg->Is_Change = false;
     pg->hide();
     return ok;

@@ -5,10 +5,12 @@
 namespace fabrello::ui {
 
 class TFFabrelloFirmWare;
+struct UiContext;
 
 // Shows each window in turn (dialogs without blocking), saves it as a PNG file
-// in 'folder' and hides it again. Returns false, after saying which, when a
+// in 'folder' and hides it again; last, the main window and the communication
+// dialog once more in German. Returns false, after saying which, when a
 // picture cannot be saved.
-bool Save_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder);
+bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::filesystem::path& folder);
 
 } // namespace fabrello::ui

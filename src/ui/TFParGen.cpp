@@ -289,12 +289,13 @@ void TFParGen::buildRows(PanelWidgets& p)
             switch (row.kind) {
             case RowKind::RichText: {
                 // A certificate or a key: PEM lines of base64 in a fixed-width
-                // font, wrapped at the field's edge (anywhere, they have no
-                // blanks) so that nothing scrolls sideways.
+                // font, wrapped at the field's edge anywhere (base64 has no
+                // words; "/" and "+" are no place to break) so that nothing
+                // scrolls sideways and the wrapped lines stay even.
                 auto* t = new QPlainTextEdit(body);
                 t->setTabChangesFocus(true);
                 t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-                t->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                t->setWordWrapMode(QTextOption::WrapAnywhere);
                 t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
                 t->document()->setDocumentMargin(2);
