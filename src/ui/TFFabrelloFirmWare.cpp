@@ -1,9 +1,11 @@
 #include "ui/TFFabrelloFirmWare.h"
 
+#include "image/DeviceImage.h"
 #include "shell/Configurations.h"
 #include "shell/ProductIdentity.h"
 #include "ui/Guarded.h"
 #include "ui/TFAbout.h"
+#include "ui/TFBoot.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
@@ -217,6 +219,7 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_options = new TFSoftOptions(m_ctx, this);
     m_options->changeLanguage = [this] { Change_Language(); };
     m_parGen = new TFParGen(m_ctx, this);
+    m_boot = new TFBoot(m_ctx, this);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);
 }
@@ -303,6 +306,8 @@ void TFFabrelloFirmWare::Change_Language()
         m_openConf->Set_Lang();
     if (m_options)
         m_options->Set_Lang();
+    if (m_boot)
+        m_boot->Set_Lang();
     if (m_parGen)
         m_parGen->Set_Lang();
 }
@@ -341,9 +346,27 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         guarded(m_ctx.prompter, [&] { m_parGen->Execute(); });
         return;
     }
-    // The EnOcean and MQTT editors, the device update and the exports of other
-    // family members are not part of this program yet: their buttons open
-    // nothing once a configuration is active.
+    if (sender == Btn_CreateBin) {
+        Update_Device();
+        return;
+    }
+    // The EnOcean and MQTT editors and the exports of other family members are
+    // not part of this program yet: their buttons open nothing once a
+    // configuration is active.
+}
+
+void TFFabrelloFirmWare::Update_Device()
+{
+    const bool built = guarded(m_ctx.prompter, [&] {
+        if (!m_image)
+            m_image = std::make_unique<image::DeviceImage>();
+        m_image->Build_Device_Image(m_ctx.workspace(), m_catalog);
+        m_image->Write_Bank_Files(m_ctx.workspace());
+    });
+    if (!built)
+        return;
+    m_boot->Form_Type = 1;
+    m_boot->Execute();
 }
 
 void TFFabrelloFirmWare::Create_New_Project()

@@ -8,11 +8,16 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
+
+namespace fabrello::image {
+class DeviceImage;
+}
 
 namespace fabrello::ui {
 
@@ -21,6 +26,7 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFBoot;
 
 class TFFabrelloFirmWare : public QWidget {
     Q_OBJECT
@@ -49,6 +55,10 @@ public:
     void Btn_Click(QObject* sender);
     void Create_New_Project();
     void Open_Project();
+    // Step 5: compiles the active configuration, writes its bank files and
+    // opens the update dialog in its Ethernet layout. A build or write error
+    // is shown in the general error box and no dialog opens.
+    void Update_Device();
 
     void Timer_UpdateTimer();
     // Enables the version-check timer exactly when both internet options are on.
@@ -60,6 +70,7 @@ public:
     TFAbout* About_Dialog() const { return m_about; }
     TFSoftOptions* Options_Dialog() const { return m_options; }
     TFParGen* ParGen_Dialog() const { return m_parGen; }
+    TFBoot* Boot_Dialog() const { return m_boot; }
     const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
 
 protected:
@@ -101,6 +112,9 @@ private:
     TFAbout* m_about = nullptr;
     TFSoftOptions* m_options = nullptr;
     TFParGen* m_parGen = nullptr;
+    TFBoot* m_boot = nullptr;
+    // The three banks are large: allocated at the first update, then reused.
+    std::unique_ptr<image::DeviceImage> m_image;
 };
 
 } // namespace fabrello::ui

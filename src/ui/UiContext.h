@@ -10,6 +10,11 @@
 #include <functional>
 #include <string>
 
+namespace fabrello::update {
+class EchoBackend;
+class CheckClock;
+} // namespace fabrello::update
+
 namespace fabrello::ui {
 
 struct UiContext {
@@ -20,6 +25,11 @@ struct UiContext {
     std::function<void(const std::string&)> openUrl;
     // True when the maker's service names a newer version (blocks while it asks).
     std::function<bool()> checkVersion;
+    // The echo requests of the update's reachability check and the clock that
+    // times them; null for the system's own. Tests give a backend that answers
+    // from a script, so no request leaves the machine.
+    update::EchoBackend* echoBackend = nullptr;
+    update::CheckClock* checkClock = nullptr;
 
     const shell::MessageTable& messages() const { return shell.messages; }
     shell::Workspace& workspace() const { return shell.workspace; }

@@ -2,18 +2,55 @@
 
 #include "update/HandOff.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace fabrello::update {
+
+std::string Updater_Start_Error(const shell::MessageTable& messages,
+                                const std::filesystem::path& program, int error)
+{
+    std::string reason;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        reason = messages.Text(941);
+        break;
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case EISDIR:
+        reason = messages.Text(942);
+        break;
+    default:
+        reason = std::strerror(error);
+        break;
+    }
+    return messages.Text(940) + "\n" + program.string() + "\n" + reason;
+}
+
+std::string Checking_Text(const shell::MessageTable& messages, const std::string& address)
+{
+    return messages.Text(943) + " " + address;
+}
 
 EthernetUpdateResult Run_Ethernet_Update(const UpdateChoice& choice, shell::AppSettings& settings,
                                          const shell::Workspace& workspace,
                                          ReachabilityCheck& check, Prompter& prompter,
                                          const shell::MessageTable& messages,
-                                         const std::function<void()>& processEvents,
+                                         const EthernetUpdateHooks& hooks,
                                          std::chrono::milliseconds updaterLimit)
 {
+    auto phase = [&](UpdatePhase p) {
+        if (hooks.phaseChanged)
+            hooks.phaseChanged(p);
+    };
     EthernetUpdateResult result;
     const std::string address = choice.Address();
-    if (!check.Send_Ping(address, processEvents)) {
+    phase(UpdatePhase::Checking);
+    const bool answered = check.Send_Ping(address, hooks.processEvents);
+    if (!answered) {
+        phase(UpdatePhase::Idle);
         if (check.ping_res == 2) {
             prompter.Warning(messages.Text(936));
             result.outcome = UpdateOutcome::Device_Not_Found;
@@ -26,7 +63,14 @@ EthernetUpdateResult Run_Ethernet_Update(const UpdateChoice& choice, shell::AppS
     Remember_Update_Choice(settings, choice);
     Compile_XML_Parameter_New_Boot(workspace, address, choice.option, choice.readBack);
     result.outcome = UpdateOutcome::Updater_Run;
-    result.updater = Start_Program(workspace.Program_Dir / kUpdaterFileName, {}, updaterLimit);
+    const std::filesystem::path updater = workspace.Program_Dir / kUpdaterFileName;
+    phase(UpdatePhase::Updater_Running);
+    result.updater = Start_Program(updater, {}, updaterLimit, hooks.whileUpdaterRuns);
+    phase(UpdatePhase::Idle);
+    // Pressing the button and seeing nothing happen tells the user nothing:
+    // say which program could not be started and why.
+    if (!result.updater.started)
+        prompter.Error(Updater_Start_Error(messages, updater, result.updater.error));
     return result;
 }
 

@@ -13,7 +13,8 @@ namespace fabrello::update {
 
 StartResult Start_Program(const std::filesystem::path& program,
                           const std::vector<std::string>& parameters,
-                          std::chrono::milliseconds limit)
+                          std::chrono::milliseconds limit,
+                          const std::function<void()>& whileWaiting)
 {
     using Clock = std::chrono::steady_clock;
     StartResult result;
@@ -43,8 +44,10 @@ StartResult Start_Program(const std::filesystem::path& program,
     int rc = ::posix_spawn(&pid, args[0].c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    if (rc != 0) {
+        result.error = rc;
         return result;
+    }
     result.started = true;
     result.pid = pid;
 
@@ -59,6 +62,8 @@ StartResult Start_Program(const std::filesystem::path& program,
         if (Clock::now() - start >= limit)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (whileWaiting)
+            whileWaiting();
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // Starting the external updater and waiting for it.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -15,15 +16,18 @@ struct StartResult {
     bool started = false; // the program could be started
     bool exited = false;  // it ended while we waited
     pid_t pid = -1;       // its process id when started
+    int error = 0;        // why it could not be started (an errno value)
 };
 
 // Starts 'program' with 'parameters' in the current working folder and waits,
 // looking every 10 ms, until it exits or 'limit' has passed; then returns
 // without touching it (a program still running goes on). A program that is
-// missing or cannot be started returns at once with started == false; the
-// exit code is not used. No events are processed while waiting.
+// missing or cannot be started returns at once with started == false and the
+// reason in 'error'; the exit code is not used. 'whileWaiting' runs after each
+// pause of the wait (the window repaints there; it must not take user input).
 StartResult Start_Program(const std::filesystem::path& program,
                           const std::vector<std::string>& parameters = {},
-                          std::chrono::milliseconds limit = kUpdaterWaitLimit);
+                          std::chrono::milliseconds limit = kUpdaterWaitLimit,
+                          const std::function<void()>& whileWaiting = {});
 
 } // namespace fabrello::update

@@ -33,6 +33,17 @@ std::string UpdateChoice::Address() const
     return ipFields[0] + "." + ipFields[1] + "." + ipFields[2] + "." + ipFields[3];
 }
 
+AddressKey Address_Field_Key(int field, char32_t key)
+{
+    AddressKey k;
+    if (key != U'.')
+        return k;
+    k.swallow = true;
+    if (field >= 0 && field < 3)
+        k.nextField = field + 1;
+    return k;
+}
+
 void Restore_Update_Choice(UpdateChoice& choice, const shell::AppSettings& settings,
                            const std::optional<std::array<std::string, 4>>& ipParts)
 {

@@ -41,6 +41,15 @@ struct UpdateChoice {
     std::string Address() const;
 };
 
+// A key typed into address field 'field' (0 to 3). The point is never
+// inserted: it moves on to the next field (0 to 2) or does nothing (3). Every
+// other key is typed as usual (no digit filter).
+struct AddressKey {
+    bool swallow = false; // the key does not reach the field
+    int nextField = -1;   // the field that gets the focus, -1 for none
+};
+AddressKey Address_Field_Key(int field, char32_t key);
+
 // Showing the dialog: the remembered option and read-back always; the address
 // fields only when the stored address split into four numbers ('ipParts' holds
 // the parts then, nullopt otherwise), else they keep what they showed before.

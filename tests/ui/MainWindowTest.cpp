@@ -130,7 +130,7 @@ private Q_SLOTS:
         std::filesystem::create_directories(f.projects() / "Demo");
         Write_Settings(f.dir(), "Demo");
         auto& w = f.Start();
-        for (const char* step : {"Btn_EnOcean_Access", "Btn_MQTT_Set_Topic", "Btn_CreateBin"}) {
+        for (const char* step : {"Btn_EnOcean_Access", "Btn_MQTT_Set_Topic"}) {
             Click(&w, step);
             QVERIFY(f.prompter.shown.empty());
             QVERIFY(!QApplication::activeModalWidget());
@@ -142,6 +142,12 @@ private Q_SLOTS:
         });
         Click(&w, "Btn_Prm_Gen");
         QCOMPARE(seen, QString("TFParGen"));
+        On_Next_Modal([&](QDialog* d) {
+            seen = d->objectName();
+            d->reject();
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(seen, QString("TFBoot"));
     }
 
     void newConfiguration()

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
@@ -362,16 +363,113 @@ TEST_F(EthernetUpdateFixture, UnwritableHandOffStartsNothing)
     EXPECT_EQ(settings.ipaddress, "127.0.0.1");
 }
 
-TEST_F(EthernetUpdateFixture, MissingUpdaterReturnsQuietly)
+// A missing or unstartable updater is named in an error box with the reason,
+// after the window left its busy state; the hand-off file stays written.
+TEST_F(EthernetUpdateFixture, UpdaterThatCannotStartIsReported)
 {
-    std::filesystem::remove(tmp / "prog/Ethernet_Update");
+    messages.Set(940, "The update program could not be started:");
+    messages.Set(941, "The file does not exist.");
+    messages.Set(942, "The file is not a program that may be run.");
+    const auto updater = tmp / "prog/Ethernet_Update";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* reason;
+    } cases[] = {
+        {"missing", [&] { std::filesystem::remove(updater); }, "The file does not exist."},
+        {"not executable",
+         [&] {
+             test::Write_All(updater, "#!/bin/sh\nexit 0\n");
+             std::filesystem::permissions(updater, std::filesystem::perms::owner_read
+                                                       | std::filesystem::perms::owner_write);
+         },
+         "The file is not a program that may be run."},
+        {"a folder",
+         [&] {
+             std::filesystem::remove(updater);
+             std::filesystem::create_directory(updater);
+         },
+         "The file is not a program that may be run."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(updater);
+        std::filesystem::remove(tmp / "prog/Ethernet_Update.xml");
+        prompter.shown.clear();
+        c.prepare();
+        std::vector<UpdatePhase> phases;
+        EthernetUpdateHooks hooks;
+        hooks.phaseChanged = [&](UpdatePhase p) {
+            phases.push_back(p);
+            // The box comes after the window went back to idle.
+            EXPECT_TRUE(prompter.shown.empty());
+        };
+        FakeEcho echo(clock, {R});
+        ReachabilityCheck check(echo, &clock);
+        auto r = Run_Ethernet_Update(choice, settings, ws, check, prompter, messages, hooks);
+        EXPECT_EQ(r.outcome, UpdateOutcome::Updater_Run);
+        EXPECT_FALSE(r.updater.started);
+        EXPECT_EQ(phases, (std::vector<UpdatePhase>{UpdatePhase::Checking, UpdatePhase::Updater_Running,
+                                                    UpdatePhase::Idle}));
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].kind, BoxKind::Error);
+        EXPECT_EQ(prompter.shown[0].text,
+                  "The update program could not be started:\n" + updater.string() + "\n" + c.reason);
+        EXPECT_TRUE(handOffWritten());
+    }
+}
+
+// The window hears of each phase before a box of that phase, and the wait
+// lets it repaint while the updater runs.
+TEST_F(EthernetUpdateFixture, PhasesAndTheWaitReachTheWindow)
+{
+    test::Write_All(tmp / "prog/Ethernet_Update", "#!/bin/sh\nsleep 0.1\n");
+    std::vector<UpdatePhase> phases;
+    int polls = 0, eventRounds = 0;
+    EthernetUpdateHooks hooks;
+    hooks.phaseChanged = [&](UpdatePhase p) { phases.push_back(p); };
+    hooks.processEvents = [&] { ++eventRounds; };
+    hooks.whileUpdaterRuns = [&] {
+        ++polls;
+        EXPECT_EQ(phases.back(), UpdatePhase::Updater_Running);
+    };
     FakeEcho echo(clock, {R});
     ReachabilityCheck check(echo, &clock);
-    auto r = Run_Ethernet_Update(choice, settings, ws, check, prompter, messages);
-    EXPECT_EQ(r.outcome, UpdateOutcome::Updater_Run);
-    EXPECT_FALSE(r.updater.started);
-    EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_TRUE(handOffWritten());
+    auto r = Run_Ethernet_Update(choice, settings, ws, check, prompter, messages, hooks);
+    EXPECT_TRUE(r.updater.exited);
+    EXPECT_EQ(eventRounds, 2);
+    EXPECT_GE(polls, 3);
+    EXPECT_EQ(phases, (std::vector<UpdatePhase>{UpdatePhase::Checking, UpdatePhase::Updater_Running,
+                                                UpdatePhase::Idle}));
+
+    // A device that does not answer: back to idle before the warning.
+    phases.clear();
+    prompter.shown.clear();
+    hooks.phaseChanged = [&](UpdatePhase p) {
+        phases.push_back(p);
+        EXPECT_TRUE(prompter.shown.empty());
+    };
+    FakeEcho silent(clock, {T});
+    ReachabilityCheck failing(silent, &clock);
+    Run_Ethernet_Update(choice, settings, ws, failing, prompter, messages, hooks);
+    EXPECT_EQ(phases, (std::vector<UpdatePhase>{UpdatePhase::Checking, UpdatePhase::Idle}));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Device Not Found!"});
+}
+
+TEST(UpdaterStartError, ReasonsInTheCurrentLanguage)
+{
+    shell::MessageTable m;
+    m.Load_Default_Messages();
+    m.Set(940, "A:");
+    m.Set(941, "missing");
+    m.Set(942, "not runnable");
+    const std::filesystem::path p = "/opt/prog/Ethernet_Update";
+    EXPECT_EQ(Updater_Start_Error(m, p, ENOENT), "A:\n/opt/prog/Ethernet_Update\nmissing");
+    EXPECT_EQ(Updater_Start_Error(m, p, EACCES), "A:\n/opt/prog/Ethernet_Update\nnot runnable");
+    EXPECT_EQ(Updater_Start_Error(m, p, ENOEXEC), "A:\n/opt/prog/Ethernet_Update\nnot runnable");
+    // Anything else in the system's own words.
+    EXPECT_EQ(Updater_Start_Error(m, p, ENOMEM),
+              std::string("A:\n/opt/prog/Ethernet_Update\n") + std::strerror(ENOMEM));
 }
 
 } // namespace

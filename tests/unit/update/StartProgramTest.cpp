@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,12 +46,15 @@ TEST(StartProgram, StopsWaitingAtTheLimitAndLeavesTheProgramRunning)
     TempDir tmp;
     auto updater = script(tmp, "Ethernet_Update", "exec sleep 30\n");
     const auto start = steady_clock::now();
-    StartResult r = Start_Program(updater, {}, milliseconds(300));
+    int polls = 0;
+    StartResult r = Start_Program(updater, {}, milliseconds(300), [&] { ++polls; });
     const auto waited = steady_clock::now() - start;
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.exited);
     EXPECT_GE(waited, milliseconds(300));
     EXPECT_LT(waited, seconds(3));
+    // The window had its turn after each pause of the wait.
+    EXPECT_GE(polls, 5);
     // Still running, untouched.
     EXPECT_EQ(::waitpid(r.pid, nullptr, WNOHANG), 0);
     // The test started it; the test ends it.
@@ -71,6 +75,7 @@ TEST(StartProgram, MissingOrUnstartableProgramReturnsAtOnce)
         StartResult r = Start_Program(program);
         EXPECT_FALSE(r.started);
         EXPECT_FALSE(r.exited);
+        EXPECT_EQ(r.error, program == tmp / "Ethernet_Update" ? ENOENT : EACCES);
         EXPECT_LT(steady_clock::now() - start, seconds(1));
     }
 }

@@ -54,5 +54,25 @@ TEST(UpdateOptions, RestoreAndRememberTheChoice)
     EXPECT_EQ(s.ipaddress, " 010.1..x");
 }
 
+// The point moves on through the first three address fields and is never
+// typed; every other key, digits or not, is typed as usual.
+TEST(UpdateOptions, PointKeyInTheAddressFields)
+{
+    const struct {
+        int field;
+        char32_t key;
+        bool swallow;
+        int next;
+    } cases[] = {
+        {0, U'.', true, 1}, {1, U'.', true, 2}, {2, U'.', true, 3}, {3, U'.', true, -1},
+        {0, U'1', false, -1}, {3, U'x', false, -1}, {1, U',', false, -1},
+    };
+    for (const auto& c : cases) {
+        const AddressKey k = Address_Field_Key(c.field, c.key);
+        EXPECT_EQ(k.swallow, c.swallow) << c.field << " " << char(c.key);
+        EXPECT_EQ(k.nextField, c.next) << c.field << " " << char(c.key);
+    }
+}
+
 } // namespace
 } // namespace fabrello::update

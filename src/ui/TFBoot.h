@@ -1,0 +1,106 @@
+#pragma once
+// Step 5, the update dialog: the device's address (Ethernet layout) or serial
+// port (serial layout), what to transfer and whether to read it back. The
+// update button checks that the device answers, remembers the choice, writes
+// the hand-off file and starts the updater (the update library does the work).
+#include "shell/NetworkHelpers.h"
+#include "update/EthernetUpdate.h"
+#include "update/StartProgram.h"
+#include "update/UpdateOptions.h"
+#include "ui/UiContext.h"
+
+#include <QDialog>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace fabrello::ui {
+
+class TFBoot : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Client_Width = 449;
+
+    TFBoot(UiContext& ctx, QWidget* parent);
+    ~TFBoot() override;
+
+    // 0 = serial layout, 1 = Ethernet layout; set by the caller before showing.
+    int Form_Type = 1;
+    // Result of the latest echo attempt: 0 none yet, 1 answered, 2 no answer in time.
+    int ping_res = 0;
+    // How long the updater is waited for.
+    std::chrono::milliseconds Updater_Wait_Limit = update::kUpdaterWaitLimit;
+    // Decides whether a serial device node is a port (the system's probe unless a test sets its own).
+    std::function<bool(const std::filesystem::path&)> comProbe = shell::Probe_Serial_Device;
+
+    void Set_Lang();
+    // Lays the dialog out for Form_Type and fills it from the settings.
+    void FormShow();
+    // FormShow, then modal.
+    int Execute();
+
+    void Btn_UpdateClick();
+    void update_ComPort();
+    void Btn_COM_ListClick() { update_ComPort(); }
+
+    // The values the controls hold, and the reverse.
+    update::UpdateChoice Gather() const;
+    void Apply(const update::UpdateChoice& choice);
+
+    // True while the echo check runs or the updater is waited for.
+    bool Busy() const { return m_phase != update::UpdatePhase::Idle; }
+    // The status line (empty while idle).
+    QString Status_Text() const;
+
+    // Escape and the close box act as Cancel, except while busy.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class InputBlocker;
+
+    void setPhase(update::UpdatePhase phase, const QString& status = {});
+    void fitHeight();
+
+    UiContext& m_ctx;
+    update::UpdatePhase m_phase = update::UpdatePhase::Idle;
+    std::unique_ptr<InputBlocker> m_blocker;
+    QWidget* m_focusBeforeBusy = nullptr;
+
+    QLabel* L_SW_Desc;
+    QWidget* P_Title;
+    QWidget* P_IP_Address;
+    QWidget* P_Serial;
+    QWidget* P_Eth_Search;
+    QWidget* P_Options;
+    QWidget* P_Button;
+    QLabel* L_IP_Address;
+    std::array<QLineEdit*, 4> E_IP{};
+    QLabel* L_COM_Port;
+    QComboBox* CB_COM_Port;
+    QPushButton* Btn_COM_List;
+    QLabel* L_List_Device;
+    QPushButton* Btn_Search;
+    QTableWidget* ACG_List_Devices;
+    QCheckBox* CB_Find_All_Corvane;
+    QLabel* L_Update_Option;
+    QComboBox* CB_Update_Options;
+    QCheckBox* CB_Update_Option_Read_Back;
+    QLabel* L_Status;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Update;
+};
+
+} // namespace fabrello::ui
