@@ -3,6 +3,7 @@
 #include "shell/ProductIdentity.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 #include "update/Echo.h"
 #include "update/Reachability.h"
 
@@ -116,7 +117,6 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     CB_COM_Port->setObjectName("CB_COM_Port");
     L_COM_Port->setBuddy(CB_COM_Port);
     Btn_COM_List = Make_Button(P_Serial, "Btn_COM_List");
-    Btn_COM_List->setAutoDefault(true);
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Btn_COM_List->setToolTip("Update COM Ports List");
     Btn_COM_List->setAccessibleName("Update COM Ports List");
@@ -168,11 +168,9 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     L_Status->setMinimumHeight(2 * L_Status->fontMetrics().lineSpacing());
     L_Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Btn_Update = Make_Button(P_Button, "Btn_Update");
-    // Enter anywhere in the dialog (an address field included) starts the update.
-    Btn_Update->setDefault(true);
+    // Enter in an address field (or anywhere but on another button) starts the update.
+    Set_Default_Button(Btn_Update);
     Btn_Cancel = Make_Button(P_Button, "Btn_Cancel");
-    // A focused Cancel takes Enter itself rather than passing it to the update.
-    Btn_Cancel->setAutoDefault(true);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addWidget(Btn_Update);
@@ -234,6 +232,7 @@ void TFBoot::Set_Lang()
     CB_Update_Option_Read_Back->setToolTip(qs(m[933]));
     Btn_Cancel->setToolTip(qs(m[934]));
     Btn_Update->setToolTip(qs(m[935]));
+    Assign_Mnemonics({Btn_Update, Btn_Cancel, CB_Update_Option_Read_Back});
     fitHeight();
 }
 

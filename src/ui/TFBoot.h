@@ -45,7 +45,7 @@ public:
 
     void Set_Lang();
     // Lays the dialog out for Form_Type and fills it from the settings.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // FormShow, then modal.
     int Execute();
 

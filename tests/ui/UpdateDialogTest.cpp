@@ -8,6 +8,7 @@
 #include "image/DeviceImage.h"
 #include "shell/Configurations.h"
 #include "ui/TFBoot.h"
+#include "ui/WindowRules.h"
 #include "update/Echo.h"
 #include "update/HandOff.h"
 #include "update/Reachability.h"
@@ -496,9 +497,9 @@ private Q_SLOTS:
         QCOMPARE(options->itemText(1), QString("Firmware"));
         QCOMPARE(options->itemText(2), QString("Configuration"));
         QCOMPARE(s.w<QLabel>("L_IP_Address")->text(), QString("Insert the IP Address of Device"));
-        QCOMPARE(s.w<QPushButton>("Btn_Update")->text(), QString("Execute Update Firmware"));
-        QCOMPARE(s.w<QPushButton>("Btn_Cancel")->text(), QString("Cancel"));
-        QCOMPARE(s.w<QCheckBox>("CB_Update_Option_Read_Back")->text(), QString("Read Back"));
+        QCOMPARE(ui::Plain_Text(s.w<QPushButton>("Btn_Update")->text()), QString("Execute Update Firmware"));
+        QCOMPARE(ui::Plain_Text(s.w<QPushButton>("Btn_Cancel")->text()), QString("Cancel"));
+        QCOMPARE(ui::Plain_Text(s.w<QCheckBox>("CB_Update_Option_Read_Back")->text()), QString("Read Back"));
         QCOMPARE(s.w("E_IP3")->toolTip(), QString("Insert third byte of IP Address"));
         QCOMPARE(s.w("Btn_Update")->toolTip(), QString("Start the update of Device"));
         QVERIFY(s.w<QPushButton>("Btn_Update")->isDefault());
