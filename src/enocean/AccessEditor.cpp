@@ -55,6 +55,8 @@ bool EnOceanAccessEditor::Load_Configuration()
 void EnOceanAccessEditor::Cancel_Devices_List()
 {
     Variable_Form.Device = nullptr;
+    Variable_Form.Modified_EEP = nullptr;
+    Variable_Form.Modified_Var = nullptr;
     enocean::Cancel_Devices_List(DevList);
 }
 
@@ -141,8 +143,11 @@ void EnOceanAccessEditor::Remove_EnOcean_Device()
         return;
     if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(1222)) != Answer::Yes)
         return;
-    if (Variable_Form.Device == DevList[size_t(Selected_Device)].get())
+    if (Variable_Form.Device == DevList[size_t(Selected_Device)].get()) {
         Variable_Form.Device = nullptr;
+        Variable_Form.Modified_EEP = nullptr;
+        Variable_Form.Modified_Var = nullptr;
+    }
     DevList.erase(DevList.begin() + Selected_Device);
     Show_EnOcean_Device_List();
 }
@@ -307,6 +312,8 @@ void EnOceanAccessEditor::prepareVariableForm(TDevice_EnOcean& device, bool smar
     f.Mode = mode;
     f.Modify_EEP_Var = modifyEepVar;
     f.EEP_Index = -1;
+    f.Modified_EEP = mode == 1 && modifyEepVar == 0 ? eep : nullptr;
+    f.Modified_Var = mode == 1 && modifyEepVar == 1 ? var : nullptr;
     if (smartAck)
         f.ShowData_SAck_Add_Var(eep, var);
     else
@@ -350,6 +357,9 @@ void EnOceanAccessEditor::removeVariable(bool smartAck)
         return;
     TEepList& list = smartAck ? dev->SmartACKList : dev->UnidirectionalList;
     const int offset = smartAck ? kSmartAckMessageOffset : 0;
+    // The form may still name an entry or variable of its last use.
+    Variable_Form.Modified_EEP = nullptr;
+    Variable_Form.Modified_Var = nullptr;
     if (validIndex(list, Ind_EEP)) {
         TRorFunTyp& eep = *list[size_t(Ind_EEP)];
         if (Ind_Var < 0) {

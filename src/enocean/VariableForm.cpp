@@ -245,7 +245,7 @@ bool EnOceanVariableForm::Check_Var(int Index) const
         return true;
     const int caseIndex = Box(VarBox::Case).Index;
     for (const auto& v : eep->VariableList)
-        if (v->FCaseIndex == caseIndex && v->FData == field->FData)
+        if (v.get() != Modified_Var && v->FCaseIndex == caseIndex && v->FData == field->FData)
             return false;
     return true;
 }
@@ -267,7 +267,10 @@ bool EnOceanVariableForm::Check_Data(Prompter& prompter, const shell::MessageTab
         return false;
     }
     const bool isNew = ISNewEEP(EEP_Index);
-    if (isNew && Device && Device->Eep_Count() >= kMaxEeps) {
+    // Modifying an EEP entry changes its numbers in place: the device keeps
+    // as many entries as before, so the limit only stops a new entry.
+    const bool addsEntry = !(Mode == 1 && Modify_EEP_Var == 0 && Modified_EEP);
+    if (isNew && addsEntry && Device && Device->Eep_Count() >= kMaxEeps) {
         prompter.Error(messages.Text(1126));
         return false;
     }

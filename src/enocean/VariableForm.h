@@ -47,6 +47,12 @@ public:
     int Modify_EEP_Var = 0;  // with Mode 1: 0 modify the EEP, 1 modify a variable
     int EEP_Index = -1;      // after Check_Data: the matching EEP entry of the device, -1 if new
     const TDevice_EnOcean* Device = nullptr; // the editor's selected device
+    // The variable being modified (modify-variable mode), nullptr otherwise:
+    // it is never its own duplicate.
+    const TVarEnOcean* Modified_Var = nullptr;
+    // The EEP entry being modified (modify-EEP mode), nullptr otherwise: its new
+    // numbers take no new place among the device's EEPs.
+    const TRorFunTyp* Modified_EEP = nullptr;
 
     std::string Position;    // text of E_Var_Position
     bool Position_Enabled = true;
@@ -86,11 +92,12 @@ public:
     // Whether the chosen EEP is new to the device; Index is the first matching
     // entry of the searched list, or -1.
     bool ISNewEEP(int& Index) const;
-    // False when entry Index of the searched list already holds a variable with
-    // the chosen case and data name (the variable being modified counts too).
+    // False when entry Index of the searched list already holds another variable
+    // with the chosen case and data name (the variable being modified is not
+    // compared with itself).
     bool Check_Var(int Index) const;
     // The check on OK: complete choices (1128, 1129, 1130), the 4-EEP limit
-    // (1126), duplicates (1127). Sets EEP_Index.
+    // (1126, only when a new entry would be added), duplicates (1127). Sets EEP_Index.
     bool Check_Data(Prompter& prompter, const shell::MessageTable& messages);
 
     // The chosen EEP numbers into an entry; false (nothing changed) when the

@@ -344,20 +344,39 @@ TEST_F(EnOceanEditorTest, AtMostFourEepsAndNoDuplicateVariables)
     }
 }
 
-TEST_F(EnOceanEditorTest, ModifyingAVariableCountsItselfAsDuplicate)
+TEST_F(EnOceanEditorTest, AModifiedVariableIsNotItsOwnDuplicate)
 {
     TDevice_EnOcean& d = Add_Device("1");
     Add_Eep(d.UnidirectionalList, 0xF6, 2, 1, {{0, "R1", 5, 6}, {0, "EB", 7, 0}});
     Select(0, Var_Node(0, 0));
 
-    // Confirming the same case and variable is refused.
-    dialogs.variable_actions.push_back(Press_OK());
+    // Only the position changes: the same case and variable are accepted.
+    dialogs.variable_actions.push_back([](EnOceanVariableForm& f) {
+        f.Position = "12";
+        return true;
+    });
     editor.Btn_VariableClick(EditorButton::Modify);
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error!! Variable already inserted in EEP"});
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts()[0];
     EXPECT_EQ(dialogs.variable_titles.back(), 1102);
     const auto& seen = dialogs.variable_seen.back();
     EXPECT_FALSE(seen[int(VarBox::Rorg)].Enabled);
     EXPECT_EQ(seen[int(VarBox::Variable)].Index, 0);
+    ASSERT_EQ(d.UnidirectionalList[0]->VariableList.size(), 2u);
+    EXPECT_EQ(d.UnidirectionalList[0]->VariableList[0]->FData, "R1");
+    EXPECT_EQ(d.UnidirectionalList[0]->VariableList[0]->FPosition, 12);
+
+    // The case and data of the EEP's other variable are still a duplicate.
+    Select(0, Var_Node(0, 0));
+    dialogs.variable_actions.push_back([](EnOceanVariableForm& f) {
+        f.Choose(VarBox::Case, 0);
+        f.Choose(VarBox::Variable, 1); // EB, held by the second variable
+        f.Position = "40";
+        return true;
+    });
+    editor.Btn_VariableClick(EditorButton::Modify);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error!! Variable already inserted in EEP"});
+    EXPECT_EQ(d.UnidirectionalList[0]->VariableList[0]->FData, "R1");
+    EXPECT_EQ(d.UnidirectionalList[0]->VariableList[0]->FPosition, 12);
 
     // Another case and variable replace the variable in place; bit start goes to 0.
     prompter.shown.clear();
@@ -378,6 +397,35 @@ TEST_F(EnOceanEditorTest, ModifyingAVariableCountsItselfAsDuplicate)
     EXPECT_EQ(v.FPosition, 32);
     EXPECT_EQ(v.FBitStart, 0);
     EXPECT_EQ(editor.Tree.Eeps[0].Variables[0], "Variable - NU");
+
+    // Adding the same case and variable again is a duplicate of the modified one.
+    Select(0, Eep_Node(0));
+    dialogs.variable_actions.push_back(Pick(-1, -1, -1, 1, 1, "50"));
+    editor.Btn_VariableClick(EditorButton::Add);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error!! Variable already inserted in EEP"});
+    EXPECT_EQ(d.UnidirectionalList[0]->VariableList.size(), 2u);
+}
+
+TEST_F(EnOceanEditorTest, AFullDeviceCanStillChangeAnEepToANewOne)
+{
+    TDevice_EnOcean& d = Add_Device("1");
+    Add_Eep(d.UnidirectionalList, 0xA5, 2, 5);
+    Add_Eep(d.UnidirectionalList, 0xA5, 2, 6);
+    Add_Eep(d.UnidirectionalList, 0xA5, 4, 1);
+    Add_Eep(d.UnidirectionalList, 0xA5, 4, 2);
+    // Modifying replaces the entry's numbers: no fifth place is needed.
+    Select(0, Eep_Node(1));
+    dialogs.variable_actions.push_back(Pick(0, 0, 0, -1, -1));
+    editor.Btn_VariableClick(EditorButton::Modify);
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts()[0];
+    ASSERT_EQ(d.UnidirectionalList.size(), 4u);
+    EXPECT_EQ(d.UnidirectionalList[1]->FRorgNum, 0xF6);
+    // Adding a fifth EEP is still refused.
+    Select(0, Eep_Node(1));
+    dialogs.variable_actions.push_back(Pick(1, 0, 0, 0, 0));
+    editor.Btn_VariableClick(EditorButton::Add);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error!! No more space for EEP"});
+    EXPECT_EQ(d.UnidirectionalList.size(), 4u);
 }
 
 TEST_F(EnOceanEditorTest, RemovingAsksByWhatIsSelected)
