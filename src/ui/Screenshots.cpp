@@ -1,6 +1,9 @@
 #include "ui/Screenshots.h"
 
 #include "ui/TFAbout.h"
+#include "ui/TFEnOcean_Device.h"
+#include "ui/TFEnOcean_SetAccess2.h"
+#include "ui/TFEnOcean_Variable.h"
 #include "ui/TFFabrelloFirmWare.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
@@ -9,6 +12,9 @@
 #include "ui/UiContext.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,6 +123,9 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     pg->Is_Change = false;
     pg->hide();
 
+    // The EnOcean editor and its dialogs, in English.
+    ok = Save_EnOcean_Screenshots(main, folder) && ok;
+
     // A certificate pasted into the server certificate field.
     pg->FormShow();
     pg->show();
@@ -141,6 +150,63 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     ok = save(pg, folder, "communication_parameters_de") && ok;
     pg->Is_Change = false;
     pg->hide();
+    return ok;
+}
+
+bool Save_EnOcean_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder)
+{
+    // The editor with the demo's second device and its first variable chosen.
+    TFEnOcean_SetAccess2* ed = main.EnOcean_Dialog();
+    ed->FormShow();
+    ed->show();
+    auto* list = ed->findChild<QListWidget*>("LB_ID_Devices_List");
+    if (list->count() > 1)
+        list->setCurrentRow(1);
+    auto* tree = ed->findChild<QTreeWidget*>("TW_UniSmart_EEP");
+    if (QTreeWidgetItem* root = tree->topLevelItem(0); root && root->childCount() > 0
+                                                         && root->child(0)->childCount() > 0)
+        tree->setCurrentItem(root->child(0)->child(0));
+    bool ok = save(ed, folder, "enocean_access");
+
+    // The device dialog as Modify shows the chosen device, with every
+    // security field shown.
+    TFEnOcean_Device* dev = main.EnOcean_Device_Dialog();
+    enocean::EnOceanDeviceForm deviceForm;
+    if (ed->Editor().Is_Device_Selected())
+        deviceForm.Prepare_Modify(*ed->Editor().DevList[size_t(ed->Editor().Selected_Device)]);
+    deviceForm.SecType = 2;
+    deviceForm.Key = "00112233445566778899AABBCCDDEEFF";
+    deviceForm.Key.resize(16);
+    deviceForm.RollCode = "0000A5";
+    deviceForm.RollCodeAlg = 2;
+    deviceForm.CMACAlg = 1;
+    dev->Form() = deviceForm;
+    dev->FormShow();
+    dev->show();
+    ok = save(dev, folder, "enocean_device") && ok;
+    dev->hide();
+
+    // The variable dialog as Modify shows the chosen variable.
+    TFEnOcean_Variable* var = main.EnOcean_Variable_Dialog();
+    enocean::EnOceanVariableForm& form = ed->Editor().Variable_Form;
+    ed->Editor().Find_Selected_EEP_Var();
+    const auto* device = ed->Editor().Is_Device_Selected()
+                             ? ed->Editor().DevList[size_t(ed->Editor().Selected_Device)].get()
+                             : nullptr;
+    if (device && ed->Editor().Ind_EEP >= 0 && ed->Editor().Ind_Var >= 0) {
+        const auto& eep = *device->UnidirectionalList[size_t(ed->Editor().Ind_EEP)];
+        form.Device = device;
+        form.Mode = 0;
+        form.ShowData_Uni_Add_Var(&eep, eep.VariableList[size_t(ed->Editor().Ind_Var)].get());
+        form.FormShow();
+        form.Position = "22";
+    }
+    var->Set_Form(form);
+    var->FormShow();
+    var->show();
+    ok = save(var, folder, "enocean_variable") && ok;
+    var->hide();
+    ed->hide();
     return ok;
 }
 

@@ -13,4 +13,8 @@ struct UiContext;
 // picture cannot be saved.
 bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::filesystem::path& folder);
 
+// The EnOcean editor with a device and a variable chosen, and its device and
+// variable dialogs.
+bool Save_EnOcean_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder);
+
 } // namespace fabrello::ui

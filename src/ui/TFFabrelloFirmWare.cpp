@@ -6,6 +6,9 @@
 #include "ui/Guarded.h"
 #include "ui/TFAbout.h"
 #include "ui/TFBoot.h"
+#include "ui/TFEnOcean_Device.h"
+#include "ui/TFEnOcean_SetAccess2.h"
+#include "ui/TFEnOcean_Variable.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
@@ -220,6 +223,11 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_options->changeLanguage = [this] { Change_Language(); };
     m_parGen = new TFParGen(m_ctx, this);
     m_boot = new TFBoot(m_ctx, this);
+    m_enOcean = new TFEnOcean_SetAccess2(m_ctx, m_catalog, this);
+    // The device and variable dialogs open over the editor.
+    m_enOceanDevice = new TFEnOcean_Device(m_ctx, m_enOcean);
+    m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, m_enOcean);
+    m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);
 }
@@ -310,6 +318,9 @@ void TFFabrelloFirmWare::Change_Language()
         m_boot->Set_Lang();
     if (m_parGen)
         m_parGen->Set_Lang();
+    // The device and variable dialogs keep the language of the start.
+    if (m_enOcean)
+        m_enOcean->Set_Lang();
 }
 
 void TFFabrelloFirmWare::Btn_Click(QObject* sender)
@@ -346,13 +357,17 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         guarded(m_ctx.prompter, [&] { m_parGen->Execute(); });
         return;
     }
+    if (sender == Btn_EnOcean_Access) {
+        guarded(m_ctx.prompter, [&] { m_enOcean->Execute(); });
+        return;
+    }
     if (sender == Btn_CreateBin) {
         Update_Device();
         return;
     }
-    // The EnOcean and MQTT editors and the exports of other family members are
-    // not part of this program yet: their buttons open nothing once a
-    // configuration is active.
+    // The MQTT editor and the exports of other family members are not part of
+    // this program yet: their buttons open nothing once a configuration is
+    // active.
 }
 
 void TFFabrelloFirmWare::Update_Device()

@@ -27,6 +27,9 @@ class TFAbout;
 class TFSoftOptions;
 class TFParGen;
 class TFBoot;
+class TFEnOcean_SetAccess2;
+class TFEnOcean_Device;
+class TFEnOcean_Variable;
 
 class TFFabrelloFirmWare : public QWidget {
     Q_OBJECT
@@ -71,6 +74,9 @@ public:
     TFSoftOptions* Options_Dialog() const { return m_options; }
     TFParGen* ParGen_Dialog() const { return m_parGen; }
     TFBoot* Boot_Dialog() const { return m_boot; }
+    TFEnOcean_SetAccess2* EnOcean_Dialog() const { return m_enOcean; }
+    TFEnOcean_Device* EnOcean_Device_Dialog() const { return m_enOceanDevice; }
+    TFEnOcean_Variable* EnOcean_Variable_Dialog() const { return m_enOceanVariable; }
     const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
 
 protected:
@@ -115,6 +121,9 @@ private:
     TFBoot* m_boot = nullptr;
     // The three banks are large: allocated at the first update, then reused.
     std::unique_ptr<image::DeviceImage> m_image;
+    TFEnOcean_SetAccess2* m_enOcean = nullptr;
+    TFEnOcean_Device* m_enOceanDevice = nullptr;
+    TFEnOcean_Variable* m_enOceanVariable = nullptr;
 };
 
 } // namespace fabrello::ui

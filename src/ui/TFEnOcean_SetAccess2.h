@@ -1,0 +1,98 @@
+#pragma once
+// Step 3, the EnOcean access editor: the project's EnOcean devices, the EEPs
+// each device sends and the variables taken from each EEP. The editor's logic
+// (its device list, the operations, their questions, the texts of the list,
+// the tree and the detail grid) is enocean::EnOceanAccessEditor; this window
+// reports clicks and selections to it and mirrors its texts into the controls.
+// Devices are edited in TFEnOcean_Device, EEPs and variables in TFEnOcean_Variable.
+#include "enocean/AccessEditor.h"
+#include "enocean/Catalog.h"
+#include "ui/UiContext.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace fabrello::ui {
+
+class TFEnOcean_Device;
+class TFEnOcean_Variable;
+
+class TFEnOcean_SetAccess2 : public QDialog, private enocean::EnOceanDialogs {
+    Q_OBJECT
+public:
+    static constexpr int Client_Width = 1150;
+    static constexpr int Client_Height = 410;
+
+    TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatalog_EnOcean& catalog, QWidget* parent);
+    ~TFEnOcean_SetAccess2() override;
+
+    // The device and variable dialogs, created after the editor.
+    void Set_Dialogs(TFEnOcean_Device* device, TFEnOcean_Variable* variable);
+
+    void Set_Lang();
+    // Reloads EnOcean.xml of the active configuration and shows its devices.
+    void FormShow();
+    // FormShow, then modal.
+    int Execute();
+
+    void Btn_OKClick();
+
+    enocean::EnOceanAccessEditor& Editor() { return *m_editor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Show_Device_Dialog(enocean::EnOceanDeviceForm& form) override;
+    bool Show_Variable_Dialog(enocean::EnOceanVariableForm& form) override;
+
+    void deviceOperation(enocean::EditorButton button);
+    void variableOperation(enocean::EditorButton button);
+    void listClicked(int row);
+    void treeClicked(QTreeWidgetItem* item);
+    void Init_Table();
+    // The editor's texts into the controls.
+    void showDeviceList();
+    void showTree();
+    void showGrid();
+    void showTreeDevice();
+
+    UiContext& m_ctx;
+    std::unique_ptr<enocean::EnOceanAccessEditor> m_editor;
+    TFEnOcean_Device* m_deviceDialog = nullptr;
+    TFEnOcean_Variable* m_variableDialog = nullptr;
+    bool m_mirroring = false;
+    QString m_treeDevice; // ID of the device whose EEPs the tree shows
+
+    QLabel* L_SW_Desc;
+    QPushButton* Btn_OK;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Scan;
+    QLabel* L_ID_Devices_List;
+    QListWidget* LB_ID_Devices_List;
+    QPushButton* Btn_Add_Device;
+    QPushButton* Btn_Remove_Device;
+    QPushButton* Btn_Modify_Device;
+    QMenu* PM_Device_EnOcean;
+    QTabBar* CT_Uni_Smart_Remote;
+    QLabel* L_Tree_Device;
+    QTreeWidget* TW_UniSmart_EEP;
+    QTableWidget* ASG_EEP_Var;
+    QPushButton* Btn_Add_Variable;
+    QPushButton* Btn_Remove_Variable;
+    QPushButton* Btn_Modify_Variable;
+    QMenu* PM_Uni_SAck_EEP_Var;
+};
+
+} // namespace fabrello::ui
