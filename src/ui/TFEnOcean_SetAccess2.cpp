@@ -473,14 +473,14 @@ void TFEnOcean_SetAccess2::showTreeDevice()
 
 void TFEnOcean_SetAccess2::showGrid()
 {
-    for (int row = 0; row < enocean::kGridRows; ++row)
-        if (!enocean::EnOceanAccessEditor::Grid_Row_Is_Heading(row))
-        {
-            // The value column has a fixed width: a long name shows whole as a tip.
-            const QString value = qs(m_editor->Grid_Values[size_t(row)]);
-            ASG_EEP_Var->item(row, 1)->setText(value);
-            ASG_EEP_Var->item(row, 1)->setToolTip(value);
-        }
+    for (int row = 0; row < enocean::kGridRows; ++row) {
+        if (enocean::EnOceanAccessEditor::Grid_Row_Is_Heading(row))
+            continue;
+        // The value column has a fixed width: a long name shows whole as a tip.
+        const QString value = qs(m_editor->Grid_Values[size_t(row)]);
+        ASG_EEP_Var->item(row, 1)->setText(value);
+        ASG_EEP_Var->item(row, 1)->setToolTip(value);
+    }
 }
 
 bool TFEnOcean_SetAccess2::eventFilter(QObject* watched, QEvent* event)
