@@ -130,7 +130,7 @@ private Q_SLOTS:
         std::filesystem::create_directories(f.projects() / "Demo");
         Write_Settings(f.dir(), "Demo");
         auto& w = f.Start();
-        for (const char* step : {"Btn_EnOcean_Access", "Btn_MQTT_Set_Topic"}) {
+        for (const char* step : {"Btn_MQTT_Set_Topic"}) {
             Click(&w, step);
             QVERIFY(f.prompter.shown.empty());
             QVERIFY(!QApplication::activeModalWidget());
@@ -148,6 +148,12 @@ private Q_SLOTS:
         });
         Click(&w, "Btn_CreateBin");
         QCOMPARE(seen, QString("TFBoot"));
+        On_Next_Modal([&](QDialog* d) {
+            seen = d->objectName();
+            d->reject();
+        });
+        Click(&w, "Btn_EnOcean_Access");
+        QCOMPARE(seen, QString("TFEnOcean_SetAccess2"));
     }
 
     void newConfiguration()
