@@ -141,7 +141,7 @@ void EnOceanAccessEditor::Remove_EnOcean_Device()
 {
     if (!Is_Device_Selected())
         return;
-    if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(1222)) != Answer::Yes)
+    if (m_prompter.Ask_Discard_Cancel(m_messages.Text(1222)) != Answer::Yes)
         return;
     if (Variable_Form.Device == DevList[size_t(Selected_Device)].get()) {
         Variable_Form.Device = nullptr;
@@ -364,10 +364,10 @@ void EnOceanAccessEditor::removeVariable(bool smartAck)
         TRorFunTyp& eep = *list[size_t(Ind_EEP)];
         if (Ind_Var < 0) {
             int question = eep.VariableList.empty() ? kRemoveEepMessage : kRemoveEepWithVarsMessage;
-            if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(question + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(question + offset)) == Answer::Yes)
                 list.erase(list.begin() + Ind_EEP);
         } else if (validIndex(eep.VariableList, Ind_Var)) {
-            if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes)
                 eep.VariableList.erase(eep.VariableList.begin() + Ind_Var);
         }
     }
@@ -393,7 +393,7 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
         const bool hadVariables = !eep.VariableList.empty();
         if (hadVariables) {
             const int offset = smartAck ? kSmartAckMessageOffset : 0;
-            if (m_prompter.Ask_Yes_No_Cancel(m_messages.Text(kRemoveVarsOfEepMessage + offset)) != Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarsOfEepMessage + offset)) != Answer::Yes)
                 return;
         }
         prepareVariableForm(*dev, smartAck, 1, 0, &eep, nullptr);

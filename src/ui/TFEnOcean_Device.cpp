@@ -1,6 +1,7 @@
 #include "ui/TFEnOcean_Device.h"
 
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -83,8 +84,8 @@ TFEnOcean_Device::TFEnOcean_Device(UiContext& ctx, QWidget* parent) : QDialog(pa
 
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
-    // Enter anywhere in the dialog confirms; Escape and the close box cancel.
-    Btn_OK->setDefault(true);
+    // Enter confirms from any field; Escape and the close box cancel.
+    Set_Default_Button(Btn_OK);
 
     // The focus moves down the fields, then to OK and Cancel.
     for (int i = 0; i + 1 < Field_Count; ++i)
@@ -112,6 +113,7 @@ void TFEnOcean_Device::Set_Lang()
         m_labels[size_t(i)]->setText(qs(m[1008 + 2 * i]));
         m_fields[size_t(i)]->setToolTip(qs(m[1009 + 2 * i]));
     }
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
     placeFields();
 }
 

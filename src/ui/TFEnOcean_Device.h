@@ -36,7 +36,7 @@ public:
     bool Execute(enocean::EnOceanDeviceForm& form);
 
     // The form's values into the controls, the layout, the focus on the ID.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // Titles, visible fields and the height for the mode and secure type.
     void Change_Form_Size();
     void CB_DevEnOcean_SecTypeChange();

@@ -4,6 +4,7 @@
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QAction>
 #include <QEvent>
@@ -162,7 +163,7 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
 
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
-    Btn_OK->setDefault(true);
+    Set_Default_Button(Btn_OK);
 
     // Layout: devices at the left, the EEP tree in the middle, the details and
     // OK / Cancel at the right.
@@ -311,6 +312,7 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Btn_OK->setToolTip(qs(m[1204]));
     Btn_Cancel->setToolTip(qs(m[1205]));
     L_ID_Devices_List->setText(qs(m[1206]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
     QPushButton* ops[] = {Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
                           Btn_Add_Variable, Btn_Remove_Variable, Btn_Modify_Variable};
     for (int i = 0; i < 6; ++i) {

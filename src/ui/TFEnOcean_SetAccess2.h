@@ -42,7 +42,7 @@ public:
 
     void Set_Lang();
     // Reloads EnOcean.xml of the active configuration and shows its devices.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // FormShow, then modal.
     int Execute();
 

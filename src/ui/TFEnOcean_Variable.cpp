@@ -1,6 +1,7 @@
 #include "ui/TFEnOcean_Variable.h"
 
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -81,8 +82,8 @@ TFEnOcean_Variable::TFEnOcean_Variable(UiContext& ctx, const enocean::TCatalog_E
 
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
-    // Enter anywhere in the dialog confirms; Escape and the close box cancel.
-    Btn_OK->setDefault(true);
+    // Enter confirms from any field; Escape and the close box cancel.
+    Set_Default_Button(Btn_OK);
     for (int i = 0; i + 1 < 7; ++i)
         QWidget::setTabOrder(m_fields[size_t(i)], m_fields[size_t(i) + 1]);
     QWidget::setTabOrder(m_fields.back(), Btn_OK);
@@ -114,6 +115,7 @@ void TFEnOcean_Variable::Set_Lang()
     }
     setWindowTitle(qs(m[m_form->Title_Message()]));
     L_SW_Desc->setText(qs(m[m_form->Description_Message()]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel});
     placeFields();
 }
 

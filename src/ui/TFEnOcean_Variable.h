@@ -41,7 +41,7 @@ public:
     // The form the dialog shows and changes from now on (the editor's).
     void Set_Form(enocean::EnOceanVariableForm& form) { m_form = &form; }
     // Titles of the mode and the form's state into the controls.
-    void FormShow();
+    Q_INVOKABLE void FormShow();
     // A choice in one of the five boxes and its cascade.
     void CB_EEP_Var_Change(enocean::VarBox box, int index);
     void Btn_OKClick();

@@ -224,9 +224,8 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_parGen = new TFParGen(m_ctx, this);
     m_boot = new TFBoot(m_ctx, this);
     m_enOcean = new TFEnOcean_SetAccess2(m_ctx, m_catalog, this);
-    // The device and variable dialogs open over the editor.
-    m_enOceanDevice = new TFEnOcean_Device(m_ctx, m_enOcean);
-    m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, m_enOcean);
+    m_enOceanDevice = new TFEnOcean_Device(m_ctx, this);
+    m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, this);
     m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);

@@ -294,6 +294,7 @@ private Q_SLOTS:
             Click(s.ed, "Btn_Remove_Variable");
             QCOMPARE(s.f.prompter.texts(), std::vector<std::string>{c.question});
             QCOMPARE(s.f.prompter.shown[0].buttons, BoxButtons::YesNoCancel);
+            QVERIFY(s.f.prompter.shown[0].defaultNo); // Enter keeps the EEP
             const auto& list = s.editor().DevList[0]->UnidirectionalList;
             QVERIFY2(list.size() == c.eepsAfter, c.name);
             QCOMPARE(s.tree()->topLevelItem(0)->childCount(), int(c.eepsAfter));
