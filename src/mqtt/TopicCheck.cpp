@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include "mqtt/TopicTemplate.h"
 
+#include <utility>
+
 namespace fabrello::mqtt {
 namespace {
 
@@ -56,12 +58,13 @@ std::optional<std::string> checkCommon(const TextGrid& g, int r, int typeCol, in
 
 } // namespace
 
-std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
+std::optional<TopicFailure> Find_Topic_Failure(const TopicTables& tables,
                                                const shell::MessageTable& m, int byteIn,
                                                int byteOut)
 {
-    auto fail = [&m](int row, const std::string& rule) {
-        return m.Text(1451) + std::to_string(row) + rule;
+    bool publish = true;
+    auto fail = [&m, &publish](int row, const std::string& rule) {
+        return TopicFailure{publish, row, m.Text(1451) + std::to_string(row) + rule};
     };
 
     const TextGrid& p = tables.pub;
@@ -77,6 +80,7 @@ std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
         }
     }
 
+    publish = false;
     const TextGrid& s = tables.sub;
     const Rules subRules{1457, 1458, 1459, 1460, 1461, 1480};
     for (int r = 1, used = Used_Topic_Rows(s); r <= used; ++r) {
@@ -84,6 +88,15 @@ std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
                                     sub::Template, byteOut, subRules, m))
             return fail(r, *rule);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
+                                               const shell::MessageTable& m, int byteIn,
+                                               int byteOut)
+{
+    if (auto failure = Find_Topic_Failure(tables, m, byteIn, byteOut))
+        return std::move(failure->text);
     return std::nullopt;
 }
 

@@ -9,6 +9,17 @@
 
 namespace fabrello::mqtt {
 
+// Where the first failing rule failed, and the text its error box shows.
+struct TopicFailure {
+    bool publish = true; // the publish table, else the subscribe table
+    int row = 0;         // table row (1 ... 1024)
+    std::string text;    // "Error row " + row + the rule's message
+};
+std::optional<TopicFailure> Find_Topic_Failure(const TopicTables& tables,
+                                               const shell::MessageTable& messages,
+                                               int byteIn = kDataArrayBytes,
+                                               int byteOut = kDataArrayBytes);
+
 // The text of the first failing rule ("Error row " + row + the rule's message),
 // walking the used publish rows, then the used subscribe rows; nullopt when all pass.
 std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,

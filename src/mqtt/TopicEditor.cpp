@@ -47,22 +47,27 @@ bool TopicEditor::Controllo_dati(Prompter& prompter, const shell::MessageTable& 
     return mqtt::Controllo_dati(tables, m, prompter, Byte_IN, Byte_OUT);
 }
 
-bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m) const
+bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m,
+                                       std::optional<Place>* stoppedAt) const
 {
     struct Page {
+        TopicPage page;
         const TextGrid& grid;
         int keyColumn;
         const std::vector<int>& cols;
         int head;
     };
-    const Page pages[] = {{tables.pub, pub::Topic, Publish_Saved_Columns(), 1474},
-                          {tables.sub, sub::Topic, Subscribe_Saved_Columns(), 1475}};
+    const Page pages[] = {{TopicPage::Publish, tables.pub, pub::Topic, Publish_Saved_Columns(), 1474},
+                          {TopicPage::Subscribe, tables.sub, sub::Topic, Subscribe_Saved_Columns(), 1475}};
     for (const Page& p : pages) {
         if (shell::Grid_First_Unsaved_Row(p.grid, p.keyColumn, p.cols) == 0)
             continue;
         const int used = Used_Topic_Rows(p.grid);
-        if (!prompter.Ask_Discard(m.Text(p.head) + std::to_string(used) + m.Text(1476)))
+        if (!prompter.Ask_Discard(m.Text(p.head) + std::to_string(used) + m.Text(1476))) {
+            if (stoppedAt)
+                *stoppedAt = Place{p.page, used + 1};
             return false;
+        }
     }
     return true;
 }
@@ -70,9 +75,13 @@ bool TopicEditor::Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageT
 bool TopicEditor::Save(const std::filesystem::path& file, Prompter& prompter,
                        const shell::MessageTable& m)
 {
-    if (!Controllo_dati(prompter, m))
+    Stopped_At.reset();
+    if (auto failure = Find_Topic_Failure(tables, m, Byte_IN, Byte_OUT)) {
+        prompter.Error(failure->text);
+        Stopped_At = Place{failure->publish ? TopicPage::Publish : TopicPage::Subscribe, failure->row};
         return false;
-    if (!Confirm_Unsaved_Rows(prompter, m))
+    }
+    if (!Confirm_Unsaved_Rows(prompter, m, &Stopped_At))
         return false;
     Save_Topic_File(file, tables);
     return true;

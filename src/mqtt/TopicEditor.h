@@ -7,6 +7,7 @@
 #include "shell/MessageTable.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace fabrello::mqtt {
 
@@ -19,6 +20,17 @@ public:
     bool Do_Copy_Sub = false;
     int Byte_IN = kDataArrayBytes;
     int Byte_OUT = kDataArrayBytes;
+
+    // A row of one table, for the dialog to make current.
+    struct Place {
+        TopicPage page;
+        int row;
+    };
+    // Where the last Save stopped with the dialog left open: the row that failed
+    // the checks, or the first row after the used ones of the table whose
+    // question about lost rows was answered No. Empty after a save and when
+    // the file could not be written.
+    std::optional<Place> Stopped_At;
 
     TextGrid& table(TopicPage page) { return page == TopicPage::Publish ? tables.pub : tables.sub; }
 
@@ -36,8 +48,10 @@ public:
 
     // Saving keeps only the rows above the first blank Topic. When either table
     // holds something below that point, asks (Yes/No) whether to save anyway.
-    // Returns false on No.
-    bool Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m) const;
+    // Returns false on No, with the first row after the used ones of that table
+    // in 'stoppedAt' when given.
+    bool Confirm_Unsaved_Rows(Prompter& prompter, const shell::MessageTable& m,
+                              std::optional<Place>* stoppedAt = nullptr) const;
 
     // The OK button: checks, the question above, then the file. Returns true when
     // the file was written (the dialog closes), false when the dialog stays open.

@@ -1,5 +1,7 @@
 #include "mqtt/TopicTemplate.h"
 
+#include "mqtt/TopicTables.h"
+
 namespace fabrello::mqtt {
 
 bool Error_In_Topic_Template(std::string_view text)
@@ -14,6 +16,14 @@ bool Error_In_Topic_Template(std::string_view text)
 TopicKeywords Topic_Keywords()
 {
     return {};
+}
+
+TopicKeywords Template_Editor_Keywords(const shell::MessageTable& messages)
+{
+    TopicKeywords k = Topic_Keywords();
+    if (k.keywords.empty())
+        k = {{kValueKeyword}, {messages.Text(1620)}};
+    return k;
 }
 
 } // namespace fabrello::mqtt

@@ -1,6 +1,8 @@
 #pragma once
 // Topic templates: message texts in which keywords written "$" name "$" stand for
 // the row's value. There is no escape for a lone "$", so the signs must pair up.
+#include "shell/MessageTable.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +19,10 @@ struct TopicKeywords {
     std::vector<std::string> descriptions;
 };
 TopicKeywords Topic_Keywords();
+
+// The list the template editor shows: Topic_Keywords(), or while that is empty
+// "$VALUE$" with message 1620 as its description, so that the one keyword the
+// device knows is in sight where a template is written.
+TopicKeywords Template_Editor_Keywords(const shell::MessageTable& messages);
 
 } // namespace fabrello::mqtt

@@ -9,10 +9,12 @@
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
+#include "ui/TFMQTT_Set_Topic.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/TFSoftOptions.h"
+#include "ui/TFTopicTemplate.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -227,6 +229,10 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_enOceanDevice = new TFEnOcean_Device(m_ctx, this);
     m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, this);
     m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
+    // The template editor is created after the topic tables, which open it.
+    m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, this);
+    m_topicTemplate = new TFTopicTemplate(m_ctx, m_mqttSetTopic);
+    m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);
 }
@@ -320,6 +326,8 @@ void TFFabrelloFirmWare::Change_Language()
     // The device and variable dialogs keep the language of the start.
     if (m_enOcean)
         m_enOcean->Set_Lang();
+    if (m_mqttSetTopic)
+        m_mqttSetTopic->Set_Lang();
 }
 
 void TFFabrelloFirmWare::Btn_Click(QObject* sender)
@@ -360,13 +368,16 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         guarded(m_ctx.prompter, [&] { m_enOcean->Execute(); });
         return;
     }
+    if (sender == Btn_MQTT_Set_Topic) {
+        m_mqttSetTopic->Execute();
+        return;
+    }
     if (sender == Btn_CreateBin) {
         Update_Device();
         return;
     }
-    // The MQTT editor and the exports of other family members are not part of
-    // this program yet: their buttons open nothing once a configuration is
-    // active.
+    // The exports of other family members are not part of this program yet:
+    // their buttons open nothing once a configuration is active.
 }
 
 void TFFabrelloFirmWare::Update_Device()

@@ -30,6 +30,8 @@ class TFBoot;
 class TFEnOcean_SetAccess2;
 class TFEnOcean_Device;
 class TFEnOcean_Variable;
+class TFMQTT_Set_Topic;
+class TFTopicTemplate;
 
 class TFFabrelloFirmWare : public QWidget {
     Q_OBJECT
@@ -77,6 +79,8 @@ public:
     TFEnOcean_SetAccess2* EnOcean_Dialog() const { return m_enOcean; }
     TFEnOcean_Device* EnOcean_Device_Dialog() const { return m_enOceanDevice; }
     TFEnOcean_Variable* EnOcean_Variable_Dialog() const { return m_enOceanVariable; }
+    TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog() const { return m_mqttSetTopic; }
+    TFTopicTemplate* Topic_Template_Dialog() const { return m_topicTemplate; }
     const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
 
 protected:
@@ -124,6 +128,8 @@ private:
     TFEnOcean_SetAccess2* m_enOcean = nullptr;
     TFEnOcean_Device* m_enOceanDevice = nullptr;
     TFEnOcean_Variable* m_enOceanVariable = nullptr;
+    TFMQTT_Set_Topic* m_mqttSetTopic = nullptr;
+    TFTopicTemplate* m_topicTemplate = nullptr;
 };
 
 } // namespace fabrello::ui

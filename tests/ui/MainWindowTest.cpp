@@ -124,36 +124,24 @@ private Q_SLOTS:
         }
     }
 
-    void stepsWithAConfigurationOpenNoOtherWindow()
+    void stepsWithAConfigurationOpenTheirDialogs()
     {
         UiFixture f;
         std::filesystem::create_directories(f.projects() / "Demo");
         Write_Settings(f.dir(), "Demo");
         auto& w = f.Start();
-        for (const char* step : {"Btn_MQTT_Set_Topic"}) {
-            Click(&w, step);
-            QVERIFY(f.prompter.shown.empty());
-            QVERIFY(!QApplication::activeModalWidget());
+        // Every step opens its dialog.
+        struct Step { const char* button; const char* dialog; };
+        for (const Step& step : {Step{"Btn_Prm_Gen", "TFParGen"}, Step{"Btn_EnOcean_Access", "TFEnOcean_SetAccess2"},
+                                 Step{"Btn_MQTT_Set_Topic", "TFMQTT_Set_Topic"}, Step{"Btn_CreateBin", "TFBoot"}}) {
+            QString seen;
+            On_Next_Modal([&](QDialog* d) {
+                seen = d->objectName();
+                d->reject();
+            });
+            Click(&w, step.button);
+            QCOMPARE(seen, QString(step.dialog));
         }
-        QString seen;
-        On_Next_Modal([&](QDialog* d) {
-            seen = d->objectName();
-            d->reject();
-        });
-        Click(&w, "Btn_Prm_Gen");
-        QCOMPARE(seen, QString("TFParGen"));
-        On_Next_Modal([&](QDialog* d) {
-            seen = d->objectName();
-            d->reject();
-        });
-        Click(&w, "Btn_CreateBin");
-        QCOMPARE(seen, QString("TFBoot"));
-        On_Next_Modal([&](QDialog* d) {
-            seen = d->objectName();
-            d->reject();
-        });
-        Click(&w, "Btn_EnOcean_Access");
-        QCOMPARE(seen, QString("TFEnOcean_SetAccess2"));
     }
 
     void newConfiguration()

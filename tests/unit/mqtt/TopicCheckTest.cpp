@@ -133,6 +133,14 @@ TEST(TopicCheck, EveryRuleInOrderWithItsExactMessage)
             EXPECT_EQ(p.shown[0].kind, BoxKind::Error) << c.name;
             EXPECT_EQ(p.shown[0].buttons, BoxButtons::Ok) << c.name;
         }
+        // The place reported for the dialog is the table and row the text names.
+        const auto failure = Find_Topic_Failure(t, messages());
+        ASSERT_EQ(failure.has_value(), !c.expected.empty()) << c.name;
+        if (failure) {
+            EXPECT_EQ(failure->text, c.expected) << c.name;
+            EXPECT_EQ(failure->publish, c.expected.find("[MQTT Publish]") != std::string::npos) << c.name;
+            EXPECT_EQ("Error row " + std::to_string(failure->row), c.expected.substr(0, 11)) << c.name;
+        }
     }
 }
 
@@ -159,6 +167,11 @@ TEST(TopicTemplate, DollarSignsMustPairUp)
         EXPECT_EQ(Error_In_Topic_Template(c.text), c.error) << c.text;
     EXPECT_TRUE(Topic_Keywords().keywords.empty());
     EXPECT_TRUE(Topic_Keywords().descriptions.empty());
+    // The editor shows the one keyword of the build instead of an empty list.
+    const TopicKeywords shown = Template_Editor_Keywords(messages());
+    EXPECT_EQ(shown.keywords, std::vector<std::string>{"$VALUE$"});
+    EXPECT_EQ(shown.descriptions, std::vector<std::string>{messages().Text(1620)});
+    EXPECT_NE(messages().Text(1620), " ");
 }
 
 } // namespace

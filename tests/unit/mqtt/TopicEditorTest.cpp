@@ -106,18 +106,19 @@ TEST(TopicEditor, SaveRunsTheChecksThenAsksAboutRowsThatWouldBeLost)
         std::vector<Answer> answers;
         std::vector<std::string> texts;
         bool saved;
+        const char* stoppedAt; // "" or the page ("pub"/"sub") and row the dialog shows
     };
     const std::string pubQ =
         "[MQTT Publish] Rows after row 1 will not be saved, because the Topic of the next row is empty. Save anyway?";
     const std::string subQ =
         "[MQTT Subscribe] Rows after row 0 will not be saved, because the Topic of the next row is empty. Save anyway?";
     const Case cases[] = {
-        {"clean", false, false, false, {}, {}, true},
-        {"check fails first", true, true, false, {}, {"Error row 1!! [MQTT Publish] Data Type must be selected"}, false},
-        {"gap, answer No", false, true, false, {Answer::No}, {pubQ}, false},
-        {"gap, answer Yes", false, true, false, {Answer::Yes}, {pubQ}, true},
-        {"gaps in both, Yes then No", false, true, true, {Answer::Yes, Answer::No}, {pubQ, subQ}, false},
-        {"gaps in both, Yes twice", false, true, true, {Answer::Yes, Answer::Yes}, {pubQ, subQ}, true},
+        {"clean", false, false, false, {}, {}, true, ""},
+        {"check fails first", true, true, false, {}, {"Error row 1!! [MQTT Publish] Data Type must be selected"}, false, "pub 1"},
+        {"gap, answer No", false, true, false, {Answer::No}, {pubQ}, false, "pub 2"},
+        {"gap, answer Yes", false, true, false, {Answer::Yes}, {pubQ}, true, ""},
+        {"gaps in both, Yes then No", false, true, true, {Answer::Yes, Answer::No}, {pubQ, subQ}, false, "sub 1"},
+        {"gaps in both, Yes twice", false, true, true, {Answer::Yes, Answer::Yes}, {pubQ, subQ}, true, ""},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -135,6 +136,11 @@ TEST(TopicEditor, SaveRunsTheChecksThenAsksAboutRowsThatWouldBeLost)
         EXPECT_EQ(e.Save(file, p, messages()), c.saved) << c.name;
         EXPECT_EQ(p.texts(), c.texts) << c.name;
         EXPECT_EQ(std::filesystem::exists(file), c.saved) << c.name;
+        std::string stopped;
+        if (e.Stopped_At)
+            stopped = std::string(e.Stopped_At->page == TopicPage::Publish ? "pub " : "sub ")
+                      + std::to_string(e.Stopped_At->row);
+        EXPECT_EQ(stopped, c.stoppedAt) << c.name;
         if (c.saved) {
             EXPECT_EQ(Read_All(file), Topic_File_Xml(e.tables)) << c.name;
         }

@@ -1,0 +1,329 @@
+#include "ui/TFMQTT_Set_Topic.h"
+
+#include "base/Error.h"
+#include "ui/GridView.h"
+#include "ui/Guarded.h"
+#include "ui/TFTopicTemplate.h"
+#include "ui/TextGridModel.h"
+#include "ui/Widgets.h"
+#include "ui/WindowRules.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <span>
+#include <utility>
+
+namespace fabrello::ui {
+
+using mqtt::TopicPage;
+
+namespace {
+
+// Starting widths of the shown columns (a column grows to its header text).
+void initialWidths(GridView* v, bool publish)
+{
+    struct W {
+        int col, width;
+    };
+    static const W pubWidths[] = {{mqtt::pub::N, 44},        {mqtt::pub::Topic, 220},   {mqtt::pub::Retained, 64},
+                                  {mqtt::pub::QoS, 48},      {mqtt::pub::DataType, 80}, {mqtt::pub::Dimension, 72},
+                                  {mqtt::pub::Position, 66}, {mqtt::pub::Template, 150}, {mqtt::pub::OnChange, 72},
+                                  {mqtt::pub::OnCMD, 60},    {mqtt::pub::OnTimer, 64},  {mqtt::pub::Time, 72}};
+    static const W subWidths[] = {{mqtt::sub::N, 44},        {mqtt::sub::Topic, 260},   {mqtt::sub::QoS, 48},
+                                  {mqtt::sub::DataType, 80}, {mqtt::sub::Dimension, 72}, {mqtt::sub::Position, 66},
+                                  {mqtt::sub::Template, 200}};
+    for (const W& w : publish ? std::span<const W>(pubWidths) : std::span<const W>(subWidths))
+        v->setColumnWidth(w.col, w.width);
+}
+
+int templateColumn(TopicPage page)
+{
+    return page == TopicPage::Publish ? int(mqtt::pub::Template) : int(mqtt::sub::Template);
+}
+
+} // namespace
+
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFMQTT_Set_Topic");
+    // The tables grow with the dialog; it never gets smaller than its design.
+    resize(Client_Width, Client_Height);
+    setMinimumSize(Client_Width, Client_Height);
+
+    auto* title = new QWidget(this);
+    title->setObjectName("P_Title");
+    QLabel* code = Make_Code_Label(title);
+    L_SW_Desc = Make_Desc_Label(title);
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    titleLayout->addWidget(code);
+    titleLayout->addWidget(L_SW_Desc);
+
+    m_pubModel = new TextGridModel(Editor.tables.pub, this);
+    m_subModel = new TextGridModel(Editor.tables.sub, this);
+
+    PC_MQTT = new QTabWidget(this);
+    PC_MQTT->setObjectName("PC_MQTT");
+    TS_MQTT_Publish = new QWidget;
+    TS_MQTT_Publish->setObjectName("TS_MQTT_Publish");
+    TS_MQTT_Subscribe = new QWidget;
+    TS_MQTT_Subscribe->setObjectName("TS_MQTT_Subscribe");
+    ACG_Pub = new GridView(m_pubModel, m_ctx.settings(), TS_MQTT_Publish, "ACG_Pub");
+    ACG_Sub = new GridView(m_subModel, m_ctx.settings(), TS_MQTT_Subscribe, "ACG_Sub");
+    for (auto [page, grid] : {std::pair{TS_MQTT_Publish, ACG_Pub}, std::pair{TS_MQTT_Subscribe, ACG_Sub}}) {
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(grid);
+    }
+    PC_MQTT->addTab(TS_MQTT_Publish, QString());
+    PC_MQTT->addTab(TS_MQTT_Subscribe, QString());
+    initialWidths(ACG_Pub, true);
+    initialWidths(ACG_Sub, false);
+
+    Btn_DelRow = Make_Button(this, "Btn_DelRow");
+    Btn_InsRow = Make_Button(this, "Btn_InsRow");
+    Btn_CopyRow = Make_Button(this, "Btn_CopyRow");
+    Btn_PasteRow = Make_Button(this, "Btn_PasteRow");
+    Btn_OK = Make_Button(this, "Btn_OK");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    // Enter presses the focused button; elsewhere outside the tables, OK.
+    // Inside a table Enter belongs to the table (its cells and the Enter jump).
+    Set_Default_Button(Btn_OK);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->addWidget(title);
+    layout->addWidget(PC_MQTT, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(PC_MQTT, ACG_Pub);
+    setTabOrder(ACG_Pub, ACG_Sub);
+    QWidget* previous = ACG_Sub;
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_CancelClick);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_DelRowClick);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_InsRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_PasteRowClick);
+
+    // The row operations from each table's context menu and keys; they act
+    // where the table has the focus and no cell editor is open.
+    for (GridView* grid : {ACG_Pub, ACG_Sub}) {
+        struct Op {
+            const char* name;
+            QKeySequence key;
+            void (TFMQTT_Set_Topic::*run)();
+        };
+        const Op ops[] = {{"Act_DelRow", QKeySequence(Qt::Key_Delete), &TFMQTT_Set_Topic::Btn_DelRowClick},
+                          {"Act_InsRow", QKeySequence(Qt::Key_Insert), &TFMQTT_Set_Topic::Btn_InsRowClick},
+                          {"Act_CopyRow", QKeySequence::Copy, &TFMQTT_Set_Topic::Btn_CopyRowClick},
+                          {"Act_PasteRow", QKeySequence::Paste, &TFMQTT_Set_Topic::Btn_PasteRowClick}};
+        for (const Op& op : ops) {
+            auto* a = new QAction(grid);
+            a->setObjectName(op.name);
+            a->setShortcut(op.key);
+            a->setShortcutContext(Qt::WidgetShortcut);
+            connect(a, &QAction::triggered, this, op.run);
+            grid->addAction(a);
+            m_rowActions.push_back(a);
+        }
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->onCellDoubleClick = [this, grid](const QModelIndex& cell) {
+            return ACG_MQTT_DblClickCell(grid, TextGridModel::gridRow(cell), cell.column());
+        };
+        grid->suggestDelegate()->longEditor = [this, grid](const QModelIndex& i) {
+            Show_Form_Topic(grid == ACG_Pub ? TopicPage::Publish : TopicPage::Subscribe,
+                            TextGridModel::gridRow(i), i.column());
+        };
+    }
+    Set_Lang();
+}
+
+void TFMQTT_Set_Topic::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[1400]));
+    L_SW_Desc->setText(qs(m[1401]));
+    Btn_OK->setText(qs(m[1402]));
+    Btn_Cancel->setText(qs(m[1403]));
+    Btn_DelRow->setText(qs(m[1404]));
+    Btn_InsRow->setText(qs(m[1405]));
+    Btn_CopyRow->setText(qs(m[1406]));
+    Btn_PasteRow->setText(qs(m[1407]));
+    Btn_OK->setToolTip(qs(m[1408]));
+    Btn_Cancel->setToolTip(qs(m[1409]));
+    Btn_DelRow->setToolTip(qs(m[1410]));
+    Btn_InsRow->setToolTip(qs(m[1411]));
+    Btn_CopyRow->setToolTip(qs(m[1412]));
+    Btn_PasteRow->setToolTip(qs(m[1413]));
+    Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
+    PC_MQTT->setTabText(0, qs(m[1433]));
+    PC_MQTT->setTabText(1, qs(m[1434]));
+    for (size_t i = 0; i < m_rowActions.size(); ++i)
+        m_rowActions[i]->setText(qs(m[1404 + int(i % 4)]));
+
+    mqtt::Set_Topic_Headers(Editor.tables, m);
+    Hint_MQTT_Set_Topic_Pub = mqtt::Publish_Hints(m);
+    Hint_MQTT_Set_Topic_Sub = mqtt::Subscribe_Hints(m);
+    m_pubModel->setHints(Hint_MQTT_Set_Topic_Pub);
+    m_subModel->setHints(Hint_MQTT_Set_Topic_Sub);
+    m_pubModel->headersChanged();
+    m_subModel->headersChanged();
+    ACG_Pub->fitHeaders();
+    ACG_Sub->fitHeaders();
+}
+
+void TFMQTT_Set_Topic::FormShow()
+{
+    std::string fault;
+    // One reset per table around the load: the views see the tables only
+    // when they are complete (or hold what was read before a fault).
+    m_pubModel->resetWith([&] {
+        m_subModel->resetWith([&] {
+            try {
+                Editor.Load(m_ctx.workspace().MQTT_Set_Topic_File);
+            } catch (const fabrello::Error& e) {
+                fault = e.what();
+            }
+        });
+    });
+    for (GridView* grid : {ACG_Pub, ACG_Sub}) {
+        grid->applyHiddenColumns();
+        grid->setCurrentCell(1, 1);
+        grid->scrollToTop();
+    }
+    PC_MQTT->setCurrentIndex(0);
+    ACG_Pub->setFocus();
+    if (!fault.empty())
+        m_ctx.prompter.Error(fault + "\n\n" + m_ctx.messages()[1621]);
+}
+
+int TFMQTT_Set_Topic::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+TopicPage TFMQTT_Set_Topic::Visible_Page() const
+{
+    return PC_MQTT->currentIndex() == 1 ? TopicPage::Subscribe : TopicPage::Publish;
+}
+
+GridView* TFMQTT_Set_Topic::gridOf(TopicPage page) const
+{
+    return page == TopicPage::Publish ? ACG_Pub : ACG_Sub;
+}
+
+GridView* TFMQTT_Set_Topic::Visible_Grid() const
+{
+    return gridOf(Visible_Page());
+}
+
+void TFMQTT_Set_Topic::rowsChanged(TopicPage page, int first, int last)
+{
+    (page == TopicPage::Publish ? m_pubModel : m_subModel)->rowsChanged(first, last);
+}
+
+bool TFMQTT_Set_Topic::Controllo_dati()
+{
+    return Editor.Controllo_dati(m_ctx.prompter, m_ctx.messages());
+}
+
+void TFMQTT_Set_Topic::Btn_OKClick()
+{
+    ACG_Pub->finishEditing();
+    ACG_Sub->finishEditing();
+    guarded(m_ctx.prompter, [&] {
+        if (Editor.Save(m_ctx.workspace().MQTT_Set_Topic_File, m_ctx.prompter, m_ctx.messages())) {
+            accept();
+            return;
+        }
+        // The dialog stays open on the row that needs the user.
+        if (const auto& at = Editor.Stopped_At) {
+            PC_MQTT->setCurrentIndex(at->page == TopicPage::Publish ? 0 : 1);
+            gridOf(at->page)->showRow(at->row);
+        }
+    });
+}
+
+void TFMQTT_Set_Topic::Btn_CancelClick()
+{
+    reject();
+}
+
+void TFMQTT_Set_Topic::Btn_DelRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    if (Editor.Delete_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
+        rowsChanged(Visible_Page(), row, mqtt::kTopicRows);
+}
+
+void TFMQTT_Set_Topic::Btn_InsRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    Editor.Insert_Row(Visible_Page(), row);
+    rowsChanged(Visible_Page(), row, mqtt::kTopicRows);
+}
+
+void TFMQTT_Set_Topic::Btn_CopyRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    Editor.Copy_Row(Visible_Page(), grid->currentGridRow());
+}
+
+void TFMQTT_Set_Topic::Btn_PasteRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    if (Editor.Paste_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
+        rowsChanged(Visible_Page(), row, row);
+}
+
+bool TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(GridView* grid, int row, int col)
+{
+    const TopicPage page = grid == ACG_Pub ? TopicPage::Publish : TopicPage::Subscribe;
+    if (col != templateColumn(page))
+        return false;
+    Show_Form_Topic(page, row, col);
+    return true;
+}
+
+void TFMQTT_Set_Topic::Show_Form_Topic(TopicPage page, int row, int col)
+{
+    if (!m_template)
+        return;
+    TextGrid& grid = Editor.table(page);
+    m_template->TopicTemplate = col == templateColumn(page);
+    m_template->Set_Text(grid.cell(row, col));
+    if (m_template->Execute() != QDialog::Accepted)
+        return;
+    grid.setCell(row, col, m_template->Text());
+    rowsChanged(page, row, row);
+}
+
+} // namespace fabrello::ui
