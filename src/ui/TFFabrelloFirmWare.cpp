@@ -231,7 +231,7 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
     // The template editor is created after the topic tables, which open it.
     m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, this);
-    m_topicTemplate = new TFTopicTemplate(m_ctx, m_mqttSetTopic);
+    m_topicTemplate = new TFTopicTemplate(m_ctx, this);
     m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);
