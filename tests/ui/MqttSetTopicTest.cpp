@@ -710,9 +710,14 @@ private Q_SLOTS:
         QVERIFY2(f.prompter.shown.empty(), f.prompter.shown.empty() ? "" : f.prompter.shown[0].text.c_str());
         QVERIFY(saved);
 
-        image::DeviceImage img;
-        img.Build_Device_Image(f.shell.workspace, w.Catalog());
-        img.Write_Bank_Files(f.shell.workspace);
+        // Step 5 compiles the banks before its dialog opens; the dialog is left.
+        QString updateDialog;
+        On_Next_Modal([&](QDialog* d) {
+            updateDialog = d->objectName();
+            d->reject();
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(updateDialog, QString("TFBoot"));
         const image::InspectReport r = image::Inspect_Bank_Files(f.shell.workspace.Project_Dir);
         QVERIFY2(r.Ok(), r.Problems.empty() ? "" : r.Problems[0].c_str());
         QCOMPARE(r.MQTT.Publish_Topic_Count, 1u);
