@@ -285,6 +285,14 @@ std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap&
     return out;
 }
 
+std::vector<Finding> Lint_Folder(const std::filesystem::path& dir, const enocean::TCatalog_EnOcean& catalog,
+                                 std::time_t now)
+{
+    ProjectFiles files = Load_Project_Files(dir);
+    DataArrayMap map = Build_Data_Array_Map(files, catalog);
+    return Lint_Project(files, map, now);
+}
+
 std::string Findings_Text(const std::vector<Finding>& findings)
 {
     std::ostringstream o;

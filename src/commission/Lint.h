@@ -36,6 +36,7 @@
 #include "commission/DataArrayMap.h"
 #include "commission/Finding.h"
 #include "commission/Project.h"
+#include "enocean/Catalog.h"
 
 #include <ctime>
 #include <vector>
@@ -46,6 +47,11 @@ namespace fabrello::commission {
 // order: files, devices, data array, topics, session, TLS. 'now' dates the
 // certificate checks.
 std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap& map, std::time_t now);
+
+// Reads the project files of 'dir', maps them and lints them: what the update
+// step runs before it compiles. Never throws for the files' content.
+std::vector<Finding> Lint_Folder(const std::filesystem::path& dir, const enocean::TCatalog_EnOcean& catalog,
+                                 std::time_t now);
 
 // One line per finding ("LEVEL CODE FILE, WHERE: SENTENCE") and a count line.
 std::string Findings_Text(const std::vector<Finding>& findings);

@@ -1,0 +1,138 @@
+#include "ui/TFLint_Findings.h"
+
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fabrello::ui {
+
+namespace {
+// Message indexes of the dialog.
+enum : int {
+    kTitle = 60, kAskText = 61, kListText = 62, kLevelHeader = 63, kWhereHeader = 64, kFindingHeader = 65,
+    kError = 66, kWarning = 67, kNote = 68, kUpdateAnyway = 69, kCancel = 70, kClose = 71,
+    kUpdateAnywayHint = 72, kCancelHint = 73, kCloseHint = 74, kCounts = 75
+};
+} // namespace
+
+TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFLint_Findings");
+    setSizeGripEnabled(true);
+    L_SW_Desc = Make_Label(this, "L_SW_Desc");
+    L_SW_Desc->setWordWrap(true);
+    L_Counts = Make_Label(this, "L_Counts");
+    ACG_Findings = new QTableWidget(0, 3, this);
+    ACG_Findings->setObjectName("ACG_Findings");
+    ACG_Findings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ACG_Findings->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ACG_Findings->setSelectionMode(QAbstractItemView::SingleSelection);
+    ACG_Findings->setWordWrap(true);
+    ACG_Findings->verticalHeader()->hide();
+    ACG_Findings->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ACG_Findings->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    ACG_Findings->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    ACG_Findings->setColumnWidth(1, 260);
+    Btn_Update_Anyway = Make_Button(this, "Btn_Update_Anyway");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    Btn_Close = Make_Button(this, "Btn_Close");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(L_Counts, 1);
+    buttons->addWidget(Btn_Update_Anyway);
+    buttons->addWidget(Btn_Cancel);
+    buttons->addWidget(Btn_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(L_SW_Desc);
+    layout->addWidget(ACG_Findings, 1);
+    layout->addLayout(buttons);
+    resize(760, 340);
+
+    connect(Btn_Update_Anyway, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(ACG_Findings, Btn_Update_Anyway);
+    setTabOrder(Btn_Update_Anyway, Btn_Cancel);
+    setTabOrder(Btn_Cancel, Btn_Close);
+    Set_Lang();
+}
+
+QString TFLint_Findings::Level_Text(commission::Level level) const
+{
+    const auto& m = m_ctx.messages();
+    switch (level) {
+    case commission::Level::Error: return qs(m[kError]);
+    case commission::Level::Warning: return qs(m[kWarning]);
+    case commission::Level::Note: return qs(m[kNote]);
+    }
+    return {};
+}
+
+void TFLint_Findings::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[kTitle]));
+    L_SW_Desc->setText(qs(m[m_asking ? kAskText : kListText]));
+    ACG_Findings->setHorizontalHeaderLabels({qs(m[kLevelHeader]), qs(m[kWhereHeader]), qs(m[kFindingHeader])});
+    Btn_Update_Anyway->setText(qs(m[kUpdateAnyway]));
+    Btn_Cancel->setText(qs(m[kCancel]));
+    Btn_Close->setText(qs(m[kClose]));
+    Btn_Update_Anyway->setToolTip(qs(m[kUpdateAnywayHint]));
+    Btn_Cancel->setToolTip(qs(m[kCancelHint]));
+    Btn_Close->setToolTip(qs(m[kCloseHint]));
+    fill(m_findings);
+}
+
+void TFLint_Findings::fill(const std::vector<commission::Finding>& findings)
+{
+    if (&findings != &m_findings)
+        m_findings = findings;
+    ACG_Findings->setRowCount(int(m_findings.size()));
+    for (int r = 0; r < int(m_findings.size()); ++r) {
+        const auto& f = m_findings[size_t(r)];
+        ACG_Findings->setItem(r, 0, new QTableWidgetItem(Level_Text(f.Severity)));
+        ACG_Findings->setItem(r, 1, new QTableWidgetItem(qs(f.Where.empty() ? f.File : f.File + ", " + f.Where)));
+        ACG_Findings->setItem(r, 2, new QTableWidgetItem(qs(f.Text)));
+        ACG_Findings->item(r, 1)->setToolTip(ACG_Findings->item(r, 1)->text());
+        ACG_Findings->item(r, 2)->setToolTip(ACG_Findings->item(r, 2)->text());
+    }
+    ACG_Findings->resizeRowsToContents();
+    const commission::FindingCounts n = commission::Count_Findings(m_findings);
+    L_Counts->setText(qs(m_ctx.messages()[kCounts]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
+}
+
+void TFLint_Findings::setAsking(bool asking)
+{
+    m_asking = asking;
+    Btn_Update_Anyway->setVisible(asking);
+    Btn_Cancel->setVisible(asking);
+    Btn_Close->setVisible(!asking);
+    // An update despite errors must be chosen on purpose: Enter cancels.
+    QPushButton* safe = asking ? Btn_Cancel : Btn_Close;
+    Btn_Update_Anyway->setDefault(false);
+    Btn_Cancel->setDefault(safe == Btn_Cancel);
+    Btn_Close->setDefault(safe == Btn_Close);
+    L_SW_Desc->setText(qs(m_ctx.messages()[asking ? kAskText : kListText]));
+}
+
+int TFLint_Findings::Execute_Errors(const std::vector<commission::Finding>& findings)
+{
+    setAsking(true);
+    fill(findings);
+    Btn_Cancel->setFocus();
+    return exec();
+}
+
+void TFLint_Findings::Execute_List(const std::vector<commission::Finding>& findings)
+{
+    setAsking(false);
+    fill(findings);
+    Btn_Close->setFocus();
+    exec();
+}
+
+} // namespace fabrello::ui

@@ -1,0 +1,49 @@
+#pragma once
+// The findings of the configuration check that runs before the device update:
+// a list of level, place and sentence. With errors it asks whether to update
+// anyway (Cancel is the default: an update with errors must be a choice);
+// otherwise it only shows the list.
+#include "commission/Finding.h"
+#include "ui/UiContext.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace fabrello::ui {
+
+class TFLint_Findings : public QDialog {
+    Q_OBJECT
+public:
+    TFLint_Findings(UiContext& ctx, QWidget* parent);
+
+    void Set_Lang();
+
+    // Shows the findings and asks; Accepted means "Update anyway".
+    int Execute_Errors(const std::vector<commission::Finding>& findings);
+    // Shows the findings with a Close button only.
+    void Execute_List(const std::vector<commission::Finding>& findings);
+
+    // The text of a level in the current language.
+    QString Level_Text(commission::Level level) const;
+
+private:
+    void fill(const std::vector<commission::Finding>& findings);
+    void setAsking(bool asking);
+
+    UiContext& m_ctx;
+    bool m_asking = false;
+    std::vector<commission::Finding> m_findings;
+    QLabel* L_SW_Desc;
+    QLabel* L_Counts;
+    QTableWidget* ACG_Findings;
+    QPushButton* Btn_Update_Anyway;
+    QPushButton* Btn_Cancel;
+    QPushButton* Btn_Close;
+};
+
+} // namespace fabrello::ui

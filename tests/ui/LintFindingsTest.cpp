@@ -1,0 +1,137 @@
+// The findings dialog of the check before an update: the asking form with
+// "Update anyway" and Cancel (the default), the plain list with Close, the
+// keys, and its texts whole in every shipped language.
+#include "UiTestSupport.h"
+
+#include "ui/TFLint_Findings.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace fabrello;
+using namespace fabrello::test;
+using commission::Finding;
+using commission::Level;
+
+namespace {
+
+std::vector<Finding> someFindings()
+{
+    return {
+        {"D002", Level::Error, "EnOcean.xml", "device 1 (ID 0)", "The ID is 0, which no EnOcean sender has."},
+        {"S002", Level::Warning, "ParGen.xml", "MQTT_Keep_Alive", "Keep-alive 0 turns keep-alive off."},
+        {"C006", Level::Note, "ParGen.xml", "", "TLS is on without server authentication."},
+    };
+}
+
+QPushButton* button(QObject* d, const char* name) { return d->findChild<QPushButton*>(name); }
+
+// Every visible button and label shows its whole text.
+void checkTextsFit(QDialog* d)
+{
+    for (auto* b : d->findChildren<QPushButton*>())
+        if (b->isVisible())
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName() + ": " + b->text()));
+    for (auto* l : d->findChildren<QLabel*>())
+        if (l->isVisible() && !l->wordWrap())
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName() + ": " + l->text()));
+}
+
+} // namespace
+
+class LintFindingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void askingFormListsFindingsAndDefaultsToCancel()
+    {
+        UiFixture f;
+        auto& w = f.Start();
+        ui::TFLint_Findings d(f.ctx, &w);
+        bool seen = false;
+        On_Next_Modal([&](QDialog* dlg) {
+            auto* table = dlg->findChild<QTableWidget*>("ACG_Findings");
+            QCOMPARE(table->rowCount(), 3);
+            QCOMPARE(table->item(0, 0)->text(), QString("Error"));
+            QCOMPARE(table->item(0, 1)->text(), QString("EnOcean.xml, device 1 (ID 0)"));
+            QCOMPARE(table->item(0, 2)->text(), QString("The ID is 0, which no EnOcean sender has."));
+            QCOMPARE(table->item(1, 0)->text(), QString("Warning"));
+            QCOMPARE(table->item(2, 0)->text(), QString("Note"));
+            QCOMPARE(table->item(2, 1)->text(), QString("ParGen.xml"));
+            QCOMPARE(dlg->findChild<QLabel*>("L_Counts")->text(), QString("1 error(s), 1 warning(s), 1 note(s)"));
+            QCOMPARE(dlg->windowTitle().toStdString(), f.Msg(60));
+            QVERIFY(button(dlg, "Btn_Update_Anyway")->isVisible());
+            QCOMPARE(button(dlg, "Btn_Update_Anyway")->text().toStdString(), f.Msg(69));
+            QVERIFY(button(dlg, "Btn_Cancel")->isVisible());
+            QVERIFY(button(dlg, "Btn_Cancel")->isDefault());
+            QVERIFY(!button(dlg, "Btn_Close")->isVisible());
+            seen = true;
+            Click(dlg, "Btn_Update_Anyway");
+        });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Accepted));
+        QVERIFY(seen);
+
+        // Enter presses Cancel, even with the focus on "Update anyway"; Escape cancels.
+        On_Next_Modal([&](QDialog* dlg) {
+            button(dlg, "Btn_Update_Anyway")->setFocus();
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
+        On_Next_Modal([&](QDialog* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
+        On_Next_Modal([&](QDialog* dlg) { Click(dlg, "Btn_Cancel"); });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
+    }
+
+    void listFormHasOnlyClose()
+    {
+        UiFixture f;
+        auto& w = f.Start();
+        ui::TFLint_Findings d(f.ctx, &w);
+        bool seen = false;
+        On_Next_Modal([&](QDialog* dlg) {
+            QVERIFY(!button(dlg, "Btn_Update_Anyway")->isVisible());
+            QVERIFY(!button(dlg, "Btn_Cancel")->isVisible());
+            QVERIFY(button(dlg, "Btn_Close")->isVisible());
+            QVERIFY(button(dlg, "Btn_Close")->isDefault());
+            QCOMPARE(dlg->findChild<QLabel*>("L_SW_Desc")->text().toStdString(), f.Msg(62));
+            QCOMPARE(dlg->findChild<QTableWidget*>("ACG_Findings")->rowCount(), 2);
+            seen = true;
+            QTest::keyClick(dlg, Qt::Key_Return);
+        });
+        auto findings = someFindings();
+        findings.erase(findings.begin());
+        d.Execute_List(findings);
+        QVERIFY(seen);
+        QVERIFY(!d.isVisible());
+    }
+
+    void textsWholeInEveryLanguage()
+    {
+        for (const char* language : {"English", "Deutsch", "Italiano"}) {
+            UiFixture f;
+            Write_Settings(f.dir(), "", language);
+            auto& w = f.Start();
+            ui::TFLint_Findings d(f.ctx, &w);
+            QVERIFY2(f.Msg(69) != "" && f.Msg(75).find("%3") != std::string::npos, language);
+            for (bool asking : {true, false}) {
+                On_Next_Modal([&](QDialog* dlg) {
+                    QCOMPARE(dlg->findChild<QTableWidget*>("ACG_Findings")->horizontalHeaderItem(0)->text().toStdString(),
+                             f.Msg(63));
+                    checkTextsFit(dlg);
+                    dlg->reject();
+                });
+                if (asking)
+                    d.Execute_Errors(someFindings());
+                else
+                    d.Execute_List(someFindings());
+            }
+            if (std::string(language) != "English")
+                QVERIFY2(f.Msg(69) != "Update anyway", language);
+        }
+    }
+};
+
+QTEST_MAIN(LintFindingsTest)
+#include "LintFindingsTest.moc"
