@@ -44,7 +44,7 @@ int run(Context& ctx)
     printProblems(ctx, a);
     printProblems(ctx, b);
 
-    auto changes = commission::Diff_Reports(a.Report, b.Report);
+    auto changes = commission::Diff_Sides(a, b);
     if (json)
         ctx.out << commission::Changes_Json(changes) << "\n";
     else if (changes.empty())

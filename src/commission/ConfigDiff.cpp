@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "enocean/EnOceanFile.h"
 #include "image/BankFormat.h"
 #include "image/DeviceImage.h"
 
@@ -46,6 +47,22 @@ DiffSide Compile_Side(const std::filesystem::path& projectDir, const shell::Work
     DiffSide side;
     side.Dir = projectDir;
     side.Report = image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2), image->Bank_Bytes(3));
+    // The build above read the same file completely, device by device and EEP
+    // by EEP in the same order, so the editor's reading lines up with the banks.
+    enocean::TDevList devices;
+    if (enocean::Load_Configuration(devices, ws.EnOcean_File).Complete
+        && devices.size() == side.Report.Devices.size()) {
+        for (const auto& dev : devices) {
+            std::vector<std::string> numbers;
+            for (const auto& eep : dev->UnidirectionalList) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%02X-%02X-%02X", unsigned(eep->FRorgNum) & 0xFFu,
+                              unsigned(eep->FFuncNum) & 0xFFu, unsigned(eep->FTypeNum) & 0xFFu);
+                numbers.push_back(buf);
+            }
+            side.Eep_Numbers.push_back(std::move(numbers));
+        }
+    }
     return side;
 }
 
@@ -250,7 +267,16 @@ std::string keyBytes(const std::string& key)
     return out;
 }
 
-void diffDevices(Differ& d, const Rep& a, const Rep& b)
+// The full EEP number of EEP 'eep' of device 'device', or empty.
+using EepNumbers = std::vector<std::vector<std::string>>;
+std::string eepNumber(const EepNumbers& numbers, size_t device, size_t eep)
+{
+    if (device < numbers.size() && eep < numbers[device].size())
+        return numbers[device][eep];
+    return {};
+}
+
+void diffDevices(Differ& d, const Rep& a, const Rep& b, const EepNumbers& numbersA, const EepNumbers& numbersB)
 {
     using Dev = image::TEnOcean_ID_Info;
     using Eep = image::TEnOcean_Eep_Info;
@@ -282,7 +308,14 @@ void diffDevices(Differ& d, const Rep& a, const Rep& b)
             d.match<Eep>(
                 x.UniEepTable, y.UniEepTable, [](const Eep& e) { return "EEP RORG " + hex(e.Rorg, 2); },
                 [&](const Eep& e, const Eep& f, const std::string& eep) {
-                    const std::string eepName = dev + ", " + eep;
+                    const std::string numA = eepNumber(numbersA, size_t(&x - a.Devices.data()),
+                                                       size_t(&e - x.UniEepTable.data()));
+                    const std::string numB = eepNumber(numbersB, size_t(&y - b.Devices.data()),
+                                                       size_t(&f - y.UniEepTable.data()));
+                    const std::string known = numB.empty() ? numA : numB;
+                    const std::string eepName = dev + ", " + eep + (known.empty() ? "" : " (" + known + ")");
+                    if (!numA.empty() && !numB.empty())
+                        d.changed(dev + ", " + eep, "EEP", numA, numB);
                     d.match<Case>(
                         e.CaseTable, f.CaseTable, caseKey,
                         [&](const Case& c, const Case& g, const std::string& cs) {
@@ -309,10 +342,16 @@ void diffDevices(Differ& d, const Rep& a, const Rep& b)
                         });
                 },
                 [&](const Eep& e, const std::string& eep) {
-                    d.removed(dev + ", " + eep, n(e.CaseTable.size()) + " case(s)");
+                    const std::string num = eepNumber(numbersA, size_t(&x - a.Devices.data()),
+                                                      size_t(&e - x.UniEepTable.data()));
+                    d.removed(dev + ", " + eep + (num.empty() ? "" : " (" + num + ")"),
+                              n(e.CaseTable.size()) + " case(s)");
                 },
-                [&](const Eep& e, const std::string& eep) {
-                    d.added(dev + ", " + eep, n(e.CaseTable.size()) + " case(s)");
+                [&](const Eep& f, const std::string& eep) {
+                    const std::string num = eepNumber(numbersB, size_t(&y - b.Devices.data()),
+                                                      size_t(&f - y.UniEepTable.data()));
+                    d.added(dev + ", " + eep + (num.empty() ? "" : " (" + num + ")"),
+                            n(f.CaseTable.size()) + " case(s)");
                 });
         },
         [&](const Dev& x, const std::string& dev) {
@@ -398,6 +437,13 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
 
 std::vector<Change> Diff_Reports(const Rep& a, const Rep& b)
 {
+    return Diff_Sides(DiffSide{{}, false, a, {}}, DiffSide{{}, false, b, {}});
+}
+
+std::vector<Change> Diff_Sides(const DiffSide& sa, const DiffSide& sb)
+{
+    const Rep& a = sa.Report;
+    const Rep& b = sb.Report;
     Differ d;
     std::vector<Value> va = parameterValues(a), vb = parameterValues(b);
     d.match<Value>(
@@ -407,7 +453,7 @@ std::vector<Change> Diff_Reports(const Rep& a, const Rep& b)
         },
         [&](const Value&, const std::string& name) { d.removed(name); },
         [&](const Value&, const std::string& name) { d.added(name); });
-    diffDevices(d, a, b);
+    diffDevices(d, a, b, sa.Eep_Numbers, sb.Eep_Numbers);
     diffTopics(d, a, b);
     return std::move(d.out);
 }

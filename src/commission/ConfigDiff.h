@@ -33,6 +33,9 @@ struct DiffSide {
     std::filesystem::path Dir;
     bool Banks = false;          // a folder of bank files, not a configuration
     image::InspectReport Report; // decoded banks
+    // For a configuration folder: the full number ("A5-02-05") of each EEP the
+    // banks hold, per device in bank order. Banks keep only the RORG.
+    std::vector<std::vector<std::string>> Eep_Numbers;
 };
 
 // True when 'dir' holds bank files directly (bank1.bin, bank2.bin or bank3.bin).
@@ -50,8 +53,11 @@ DiffSide Bank_Side(const std::filesystem::path& binDir);
 DiffSide Load_Side(const std::filesystem::path& dir, const shell::Workspace& program,
                    const enocean::TCatalog_EnOcean& catalog);
 
-// The changes that turn 'a' into 'b'.
+// The changes that turn 'a' into 'b'. EEPs are matched by RORG (all that the
+// banks keep); where a side knows the full EEP number it names it, and where
+// both know it a different FUNC or TYPE is a change of its own.
 std::vector<Change> Diff_Reports(const image::InspectReport& a, const image::InspectReport& b);
+std::vector<Change> Diff_Sides(const DiffSide& a, const DiffSide& b);
 
 // One line per change; JSON with the list.
 std::string Changes_Text(const std::vector<Change>& changes);

@@ -28,11 +28,11 @@ Config Base()
     return c;
 }
 
-image::InspectReport Compiled(const Config& c)
+DiffSide Compiled(const Config& c)
 {
     TempDir dir;
     Write_Config(c, dir.path());
-    return Compile_Side(dir.path(), shell::Workspace{}, Shipped_Catalog()).Report;
+    return Compile_Side(dir.path(), shell::Workspace{}, Shipped_Catalog());
 }
 
 struct DiffCase {
@@ -69,18 +69,20 @@ const DiffCase kDiffs[] = {
      "removed device 0x0182B1C4 (1 EEP(s), 1 variable(s))\n"},
     {"device_id_in_other_notation_is_the_same_device", [](Config& c) { c.Devices[0].Id = "25342404"; }, ""},
     {"eep_added", [](Config& c) { c.Devices[0].Eeps.push_back(Eep{165, 7, 1, {Var{"PIR Status", 0, 16, 8, 30, 0}}}); },
-     "added device 0x0182B1C4, EEP RORG 0xA5 (2) (1 case(s))\n"},
+     "added device 0x0182B1C4, EEP RORG 0xA5 (2) (A5-07-01) (1 case(s))\n"},
     {"eep_removed", [](Config& c) { c.Devices[1].Eeps.clear(); },
-     "removed device 0xFEF1A2B3, EEP RORG 0xF6 (1 case(s))\n"},
+     "removed device 0xFEF1A2B3, EEP RORG 0xF6 (F6-02-01) (1 case(s))\n"},
+    {"eep_type_changed", [](Config& c) { c.Devices[0].Eeps[0].Type = 6; },
+     "changed device 0x0182B1C4, EEP RORG 0xA5: EEP A5-02-05 -> A5-02-06\n"},
     {"case_added",
      [](Config& c) { c.Devices[1].Eeps[0].Vars.push_back(Var{"Number of buttons pressed simultaneously", 1, 0, 3, 22, 0}); },
-     "added device 0xFEF1A2B3, EEP RORG 0xF6, case id 32 (1 variable(s))\n"},
+     "added device 0xFEF1A2B3, EEP RORG 0xF6 (F6-02-01), case id 32 (1 variable(s))\n"},
     {"variable_moved", [](Config& c) { c.Devices[0].Eeps[0].Vars[0].Position = 12; },
-     "changed device 0x0182B1C4, EEP RORG 0xA5, case id 0, data bits 16+8: position 10 -> 12\n"},
+     "changed device 0x0182B1C4, EEP RORG 0xA5 (A5-02-05), case id 0, data bits 16+8: position 10 -> 12\n"},
     {"variable_start_bit", [](Config& c) { c.Devices[1].Eeps[0].Vars[1].BitStart = 3; },
-     "changed device 0xFEF1A2B3, EEP RORG 0xF6, case id 48, data bits 3+1: start bit 0 -> 3\n"},
+     "changed device 0xFEF1A2B3, EEP RORG 0xF6 (F6-02-01), case id 48, data bits 3+1: start bit 0 -> 3\n"},
     {"variable_removed", [](Config& c) { c.Devices[1].Eeps[0].Vars.pop_back(); },
-     "removed device 0xFEF1A2B3, EEP RORG 0xF6, case id 48, data bits 3+1 (position 21)\n"},
+     "removed device 0xFEF1A2B3, EEP RORG 0xF6 (F6-02-01), case id 48, data bits 3+1 (position 21)\n"},
     {"publish_topic_changed",
      [](Config& c) {
          c.Publish[1].QoS = "2";
@@ -110,10 +112,10 @@ class DiffKind : public ::testing::TestWithParam<DiffCase> {};
 
 TEST_P(DiffKind, NamesTheChangeByMeaning)
 {
-    static const image::InspectReport base = Compiled(Base());
+    static const DiffSide base = Compiled(Base());
     Config changed = Base();
     GetParam().change(changed);
-    auto changes = Diff_Reports(base, Compiled(changed));
+    auto changes = Diff_Sides(base, Compiled(changed));
     EXPECT_EQ(Changes_Text(changes), GetParam().expected);
 }
 
@@ -124,7 +126,7 @@ TEST(ConfigDiff, AddedAndRemovedAreMirrored)
 {
     Config more = Base();
     more.Publish.push_back(Row{"plant/extra", "Int", "1", "40"});
-    EXPECT_EQ(Changes_Text(Diff_Reports(Compiled(more), Compiled(Base()))),
+    EXPECT_EQ(Changes_Text(Diff_Sides(Compiled(more), Compiled(Base()))),
               "removed publish topic \"plant/extra\" (position 40)\n");
 }
 
@@ -146,15 +148,17 @@ TEST(ConfigDiff, ConfigurationAgainstItsOwnBankFiles)
     EXPECT_TRUE(banks.Banks);
     EXPECT_FALSE(project.Banks);
     EXPECT_TRUE(banks.Report.Ok());
-    EXPECT_TRUE(Diff_Reports(banks.Report, project.Report).empty());
+    EXPECT_TRUE(Diff_Sides(banks, project).empty());
+    EXPECT_TRUE(banks.Eep_Numbers.empty());
+    EXPECT_EQ(project.Eep_Numbers, (std::vector<std::vector<std::string>>{{"A5-02-05"}, {"F6-02-01"}}));
 
     // After an edit the project differs from what the device got.
     Config edited = Base();
     edited.Devices[0].Eeps[0].Vars[0].Position = 11;
     edited.Publish[0].Position = "11";
     Write_Config(edited, dir.path());
-    EXPECT_EQ(Changes_Text(Diff_Reports(banks.Report, Compile_Side(dir.path(), ws, Shipped_Catalog()).Report)),
-              "changed device 0x0182B1C4, EEP RORG 0xA5, case id 0, data bits 16+8: position 10 -> 11\n"
+    EXPECT_EQ(Changes_Text(Diff_Sides(banks, Compile_Side(dir.path(), ws, Shipped_Catalog()))),
+              "changed device 0x0182B1C4, EEP RORG 0xA5 (A5-02-05), case id 0, data bits 16+8: position 10 -> 11\n"
               "changed publish topic \"plant/office/temperature\": position 10 -> 11\n");
 }
 
