@@ -40,6 +40,9 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
     Btn_Update_Anyway = Make_Button(this, "Btn_Update_Anyway");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
     Btn_Close = Make_Button(this, "Btn_Close");
+    // A focused button takes Enter itself; otherwise Enter presses the default.
+    for (QPushButton* b : {Btn_Update_Anyway, Btn_Cancel, Btn_Close})
+        b->setAutoDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(L_Counts, 1);
@@ -58,6 +61,7 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
     setTabOrder(ACG_Findings, Btn_Update_Anyway);
     setTabOrder(Btn_Update_Anyway, Btn_Cancel);
     setTabOrder(Btn_Cancel, Btn_Close);
+    setAsking(false);
     Set_Lang();
 }
 
@@ -111,7 +115,8 @@ void TFLint_Findings::setAsking(bool asking)
     Btn_Update_Anyway->setVisible(asking);
     Btn_Cancel->setVisible(asking);
     Btn_Close->setVisible(!asking);
-    // An update despite errors must be chosen on purpose: Enter cancels.
+    // An update despite errors must be chosen on purpose: Cancel is the
+    // default and has the focus when the dialog opens.
     QPushButton* safe = asking ? Btn_Cancel : Btn_Close;
     Btn_Update_Anyway->setDefault(false);
     Btn_Cancel->setDefault(safe == Btn_Cancel);

@@ -1,7 +1,8 @@
 #pragma once
 // The findings of the configuration check that runs before the device update:
 // a list of level, place and sentence. With errors it asks whether to update
-// anyway (Cancel is the default: an update with errors must be a choice);
+// anyway (Cancel is the default and has the focus: an update with errors must
+// be a choice);
 // otherwise it only shows the list.
 #include "commission/Finding.h"
 #include "ui/UiContext.h"

@@ -72,12 +72,18 @@ private Q_SLOTS:
         QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Accepted));
         QVERIFY(seen);
 
-        // Enter presses Cancel, even with the focus on "Update anyway"; Escape cancels.
+        // The focus starts on Cancel, so Enter cancels; Escape cancels.
         On_Next_Modal([&](QDialog* dlg) {
-            button(dlg, "Btn_Update_Anyway")->setFocus();
-            QTest::keyClick(dlg, Qt::Key_Return);
+            QCOMPARE(dlg->focusWidget()->objectName(), QString("Btn_Cancel"));
+            QTest::keyClick(dlg->focusWidget(), Qt::Key_Return);
         });
         QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
+        // Enter on the focused "Update anyway" presses it.
+        On_Next_Modal([&](QDialog* dlg) {
+            button(dlg, "Btn_Update_Anyway")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button(dlg, "Btn_Update_Anyway"), Qt::Key_Return);
+        });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Accepted));
         On_Next_Modal([&](QDialog* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
         QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
         On_Next_Modal([&](QDialog* dlg) { Click(dlg, "Btn_Cancel"); });
@@ -89,6 +95,11 @@ private Q_SLOTS:
         UiFixture f;
         auto& w = f.Start();
         ui::TFLint_Findings d(f.ctx, &w);
+        // One default button from the start.
+        int defaults = 0;
+        for (auto* b : d.findChildren<QPushButton*>())
+            defaults += b->isDefault() ? 1 : 0;
+        QCOMPARE(defaults, 1);
         bool seen = false;
         On_Next_Modal([&](QDialog* dlg) {
             QVERIFY(!button(dlg, "Btn_Update_Anyway")->isVisible());
