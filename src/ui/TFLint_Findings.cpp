@@ -1,6 +1,7 @@
 #include "ui/TFLint_Findings.h"
 
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,9 +41,6 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
     Btn_Update_Anyway = Make_Button(this, "Btn_Update_Anyway");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
     Btn_Close = Make_Button(this, "Btn_Close");
-    // A focused button takes Enter itself; otherwise Enter presses the default.
-    for (QPushButton* b : {Btn_Update_Anyway, Btn_Cancel, Btn_Close})
-        b->setAutoDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(L_Counts, 1);
@@ -88,6 +86,7 @@ void TFLint_Findings::Set_Lang()
     Btn_Update_Anyway->setToolTip(qs(m[kUpdateAnywayHint]));
     Btn_Cancel->setToolTip(qs(m[kCancelHint]));
     Btn_Close->setToolTip(qs(m[kCloseHint]));
+    Assign_Mnemonics({Btn_Update_Anyway, Btn_Cancel, Btn_Close});
     fill(m_findings);
 }
 
@@ -117,10 +116,9 @@ void TFLint_Findings::setAsking(bool asking)
     Btn_Close->setVisible(!asking);
     // An update despite errors must be chosen on purpose: Cancel is the
     // default and has the focus when the dialog opens.
-    QPushButton* safe = asking ? Btn_Cancel : Btn_Close;
-    Btn_Update_Anyway->setDefault(false);
-    Btn_Cancel->setDefault(safe == Btn_Cancel);
-    Btn_Close->setDefault(safe == Btn_Close);
+    for (QPushButton* b : {Btn_Update_Anyway, Btn_Cancel, Btn_Close})
+        b->setDefault(false);
+    Set_Default_Button(asking ? Btn_Cancel : Btn_Close);
     L_SW_Desc->setText(qs(m_ctx.messages()[asking ? kAskText : kListText]));
 }
 

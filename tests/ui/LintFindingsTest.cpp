@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/TFLint_Findings.h"
+#include "ui/WindowRules.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +63,7 @@ private Q_SLOTS:
             QCOMPARE(dlg->findChild<QLabel*>("L_Counts")->text(), QString("1 error(s), 1 warning(s), 1 note(s)"));
             QCOMPARE(dlg->windowTitle().toStdString(), f.Msg(60));
             QVERIFY(button(dlg, "Btn_Update_Anyway")->isVisible());
-            QCOMPARE(button(dlg, "Btn_Update_Anyway")->text().toStdString(), f.Msg(69));
+            QCOMPARE(ui::Plain_Text(button(dlg, "Btn_Update_Anyway")->text()).toStdString(), f.Msg(69));
             QVERIFY(button(dlg, "Btn_Cancel")->isVisible());
             QVERIFY(button(dlg, "Btn_Cancel")->isDefault());
             QVERIFY(!button(dlg, "Btn_Close")->isVisible());
@@ -131,6 +132,8 @@ private Q_SLOTS:
                     QCOMPARE(dlg->findChild<QTableWidget*>("ACG_Findings")->horizontalHeaderItem(0)->text().toStdString(),
                              f.Msg(63));
                     checkTextsFit(dlg);
+                    const auto cut = Cut_Texts(dlg);
+                    QVERIFY2(cut.empty(), cut.empty() ? "" : cut.front().c_str());
                     dlg->reject();
                 });
                 if (asking)
