@@ -67,6 +67,10 @@ std::string deviceWhere(size_t index, const std::string& id)
 
 void fileFindings(const ProjectFiles& f, std::vector<Finding>& out)
 {
+    if (!f.ParGen_Present)
+        out.push_back({"F002", Level::Warning, kParGen, "",
+                       "There is no ParGen.xml: the converter gets the default network settings and no MQTT "
+                       "connection settings."});
     if (!f.ParGen_Error.empty())
         out.push_back({"F001", Level::Error, kParGen, "", f.ParGen_Error});
     if (!f.EnOcean_Report.Complete)
@@ -280,8 +284,11 @@ std::vector<Finding> Lint_Project(const ProjectFiles& files, const DataArrayMap&
     deviceFindings(files, map, out);
     arrayFindings(map, out);
     topicFindings(map, out);
-    sessionFindings(files, map, out);
-    Check_Tls(files.Params, now, out);
+    // Without ParGen.xml the converter gets no connection settings to check.
+    if (files.ParGen_Present) {
+        sessionFindings(files, map, out);
+        Check_Tls(files.Params, now, out);
+    }
     return out;
 }
 

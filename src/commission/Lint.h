@@ -4,6 +4,7 @@
 //
 // Codes (stable; tools may rely on them):
 //   F001 error    a project file cannot be read; the update would stop there
+//   F002 warning  there is no ParGen.xml (session and TLS rules are then skipped)
 //   D001 warning  two devices carry the same EnOcean ID
 //   D002 error    device ID 0
 //   D003 error    device ID 0xFFFFFFFF (the broadcast ID)

@@ -1,5 +1,7 @@
 #include "ui/TFBoot.h"
 
+#include "ui/TFLint_Findings.h"
+
 #include "shell/ProductIdentity.h"
 #include "ui/Guarded.h"
 #include "ui/Widgets.h"
@@ -167,6 +169,12 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     L_Status->setWordWrap(true);
     L_Status->setMinimumHeight(2 * L_Status->fontMetrics().lineSpacing());
     L_Status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The count of the check's findings, which opens their list.
+    Btn_Lint_Findings = Make_Button(P_Button, "Btn_Lint_Findings");
+    Btn_Lint_Findings->hide();
+    auto* checkRow = new QHBoxLayout;
+    checkRow->addWidget(Btn_Lint_Findings);
+    checkRow->addStretch();
     Btn_Update = Make_Button(P_Button, "Btn_Update");
     // Enter in an address field (or anywhere but on another button) starts the update.
     Set_Default_Button(Btn_Update);
@@ -178,6 +186,7 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     auto* buttons = new QVBoxLayout(P_Button);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(L_Status);
+    buttons->addLayout(checkRow);
     buttons->addLayout(buttonRow);
 
     auto* layout = new QVBoxLayout(this);
@@ -193,13 +202,29 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     setTabOrder(CB_COM_Port, Btn_COM_List);
     setTabOrder(Btn_COM_List, CB_Update_Options);
     setTabOrder(CB_Update_Options, CB_Update_Option_Read_Back);
-    setTabOrder(CB_Update_Option_Read_Back, Btn_Update);
+    setTabOrder(CB_Update_Option_Read_Back, Btn_Lint_Findings);
+    setTabOrder(Btn_Lint_Findings, Btn_Update);
     setTabOrder(Btn_Update, Btn_Cancel);
 
     connect(Btn_Update, &QPushButton::clicked, this, &TFBoot::Btn_UpdateClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBoot::reject);
     connect(Btn_COM_List, &QPushButton::clicked, this, &TFBoot::Btn_COM_ListClick);
+    connect(Btn_Lint_Findings, &QPushButton::clicked, this, &TFBoot::Btn_Lint_FindingsClick);
     Set_Lang();
+}
+
+void TFBoot::Set_Findings(std::vector<commission::Finding> findings, TFLint_Findings* list)
+{
+    m_findings = std::move(findings);
+    m_findingsList = list;
+    Btn_Lint_Findings->setVisible(!m_findings.empty() && list);
+    Set_Lang();
+}
+
+void TFBoot::Btn_Lint_FindingsClick()
+{
+    if (m_findingsList && !Busy())
+        m_findingsList->Execute_List(m_findings);
 }
 
 TFBoot::~TFBoot() = default;
@@ -232,7 +257,10 @@ void TFBoot::Set_Lang()
     CB_Update_Option_Read_Back->setToolTip(qs(m[933]));
     Btn_Cancel->setToolTip(qs(m[934]));
     Btn_Update->setToolTip(qs(m[935]));
-    Assign_Mnemonics({Btn_Update, Btn_Cancel, CB_Update_Option_Read_Back});
+    const commission::FindingCounts n = commission::Count_Findings(m_findings);
+    Btn_Lint_Findings->setText(qs(m[76]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
+    Btn_Lint_Findings->setToolTip(qs(m[77]));
+    Assign_Mnemonics({Btn_Update, Btn_Cancel, CB_Update_Option_Read_Back, Btn_Lint_Findings});
     fitHeight();
 }
 
@@ -329,6 +357,7 @@ void TFBoot::setPhase(update::UpdatePhase phase, const QString& status)
         w->setEnabled(!busy);
     Btn_Update->setEnabled(!busy);
     Btn_Cancel->setEnabled(!busy);
+    Btn_Lint_Findings->setEnabled(!busy);
     L_Status->setText(status);
     if (phase == UpdatePhase::Updater_Running)
         m_blocker = std::make_unique<InputBlocker>();

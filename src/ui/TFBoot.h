@@ -3,6 +3,7 @@
 // port (serial layout), what to transfer and whether to read it back. The
 // update button checks that the device answers, remembers the choice, writes
 // the hand-off file and starts the updater (the update library does the work).
+#include "commission/Finding.h"
 #include "shell/NetworkHelpers.h"
 #include "update/EthernetUpdate.h"
 #include "update/StartProgram.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +27,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace fabrello::ui {
+
+class TFLint_Findings;
 
 class TFBoot : public QDialog {
     Q_OBJECT
@@ -42,6 +46,12 @@ public:
     std::chrono::milliseconds Updater_Wait_Limit = update::kUpdaterWaitLimit;
     // Decides whether a serial device node is a port (the system's probe unless a test sets its own).
     std::function<bool(const std::filesystem::path&)> comProbe = shell::Probe_Serial_Device;
+
+    // The findings of the check the update step ran before compiling: their
+    // count is shown on Btn_Lint_Findings (hidden when there are none), which
+    // opens the list in 'list'. Set before showing.
+    void Set_Findings(std::vector<commission::Finding> findings, TFLint_Findings* list);
+    void Btn_Lint_FindingsClick();
 
     void Set_Lang();
     // Lays the dialog out for Form_Type and fills it from the settings.
@@ -75,6 +85,8 @@ private:
     void fitHeight();
 
     UiContext& m_ctx;
+    std::vector<commission::Finding> m_findings;
+    TFLint_Findings* m_findingsList = nullptr;
     update::UpdatePhase m_phase = update::UpdatePhase::Idle;
     std::unique_ptr<InputBlocker> m_blocker;
     QWidget* m_focusBeforeBusy = nullptr;
@@ -99,6 +111,7 @@ private:
     QComboBox* CB_Update_Options;
     QCheckBox* CB_Update_Option_Read_Back;
     QLabel* L_Status;
+    QPushButton* Btn_Lint_Findings;
     QPushButton* Btn_Cancel;
     QPushButton* Btn_Update;
 };

@@ -1,5 +1,7 @@
 #include "ui/TFFabrelloFirmWare.h"
 
+#include "commission/Lint.h"
+
 #include "image/DeviceImage.h"
 #include "shell/Configurations.h"
 #include "shell/ProductIdentity.h"
@@ -10,6 +12,7 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/TFMQTT_Set_Topic.h"
+#include "ui/TFLint_Findings.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
@@ -30,6 +33,9 @@
 #include <QPen>
 #include <QPixmap>
 #include <QTimer>
+
+#include <algorithm>
+#include <ctime>
 
 #include <algorithm>
 
@@ -233,6 +239,7 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, this);
     m_topicTemplate = new TFTopicTemplate(m_ctx, this);
     m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
+    m_lintFindings = new TFLint_Findings(m_ctx, this);
     // Last: every dialog created above reopens where the user left it.
     Remember_Dialog_Positions(this);
 }
@@ -321,6 +328,8 @@ void TFFabrelloFirmWare::Change_Language()
         m_options->Set_Lang();
     if (m_boot)
         m_boot->Set_Lang();
+    if (m_lintFindings)
+        m_lintFindings->Set_Lang();
     if (m_parGen)
         m_parGen->Set_Lang();
     // The device and variable dialogs keep the language of the start.
@@ -382,6 +391,17 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
 
 void TFFabrelloFirmWare::Update_Device()
 {
+    // The check first: the editors never look at each other, and a fault in
+    // the data array is otherwise found only on site. Errors ask before going
+    // on; warnings and notes are shown by the update dialog. A file that cannot
+    // be read is left to the build below, which stops with its own error.
+    std::vector<commission::Finding> findings =
+        commission::Lint_Folder(m_ctx.workspace().Project_Dir, m_catalog, std::time(nullptr));
+    const bool unreadable = std::any_of(findings.begin(), findings.end(),
+                                        [](const commission::Finding& f) { return f.Code == "F001"; });
+    if (!unreadable && commission::Count_Findings(findings).Errors > 0
+        && m_lintFindings->Execute_Errors(findings) != QDialog::Accepted)
+        return;
     const bool built = guarded(m_ctx.prompter, [&] {
         if (!m_image)
             m_image = std::make_unique<image::DeviceImage>();
@@ -391,6 +411,7 @@ void TFFabrelloFirmWare::Update_Device()
     if (!built)
         return;
     m_boot->Form_Type = 1;
+    m_boot->Set_Findings(std::move(findings), m_lintFindings);
     m_boot->Execute();
 }
 

@@ -32,6 +32,7 @@ class TFEnOcean_Device;
 class TFEnOcean_Variable;
 class TFMQTT_Set_Topic;
 class TFTopicTemplate;
+class TFLint_Findings;
 
 class TFFabrelloFirmWare : public QWidget {
     Q_OBJECT
@@ -81,6 +82,7 @@ public:
     TFEnOcean_Variable* EnOcean_Variable_Dialog() const { return m_enOceanVariable; }
     TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog() const { return m_mqttSetTopic; }
     TFTopicTemplate* Topic_Template_Dialog() const { return m_topicTemplate; }
+    TFLint_Findings* Lint_Findings_Dialog() const { return m_lintFindings; }
     const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
 
 protected:
@@ -123,6 +125,7 @@ private:
     TFSoftOptions* m_options = nullptr;
     TFParGen* m_parGen = nullptr;
     TFBoot* m_boot = nullptr;
+    TFLint_Findings* m_lintFindings = nullptr;
     // The three banks are large: allocated at the first update, then reused.
     std::unique_ptr<image::DeviceImage> m_image;
     TFEnOcean_SetAccess2* m_enOcean = nullptr;

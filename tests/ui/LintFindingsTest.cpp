@@ -3,6 +3,8 @@
 // keys, and its texts whole in every shipped language.
 #include "UiTestSupport.h"
 
+#include "image/DeviceImage.h"
+#include "ui/TFBoot.h"
 #include "ui/TFLint_Findings.h"
 #include "ui/WindowRules.h"
 
@@ -117,6 +119,81 @@ private Q_SLOTS:
         d.Execute_List(findings);
         QVERIFY(seen);
         QVERIFY(!d.isVisible());
+    }
+
+    void stepFiveChecksBeforeCompiling()
+    {
+        UiFixture f;
+        f.Add_Demo();
+        Write_Settings(f.dir(), "Demo");
+        auto& w = f.Start();
+        const auto project = f.projects() / "Demo";
+
+        // The demo has two warnings: no question, the update dialog shows the
+        // count and opens the list.
+        QString first, listed;
+        int rows = -1;
+        On_Next_Modal([&](QDialog* boot) {
+            first = boot->objectName();
+            auto* check = button(boot, "Btn_Lint_Findings");
+            QVERIFY(check->isVisible());
+            QCOMPARE(ui::Plain_Text(check->text()), QString("Check: 0 error(s), 2 warning(s), 0 note(s)"));
+            On_Next_Modal([&](QDialog* list) {
+                listed = list->objectName();
+                rows = list->findChild<QTableWidget*>("ACG_Findings")->rowCount();
+                QVERIFY(button(list, "Btn_Close")->isVisible());
+                QVERIFY(!button(list, "Btn_Update_Anyway")->isVisible());
+                Click(list, "Btn_Close");
+            });
+            Click(boot, "Btn_Lint_Findings");
+            QVERIFY(boot->isVisible());
+            Click(boot, "Btn_Cancel");
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(first, QString("TFBoot"));
+        QCOMPARE(listed, QString("TFLint_Findings"));
+        QCOMPARE(rows, 2);
+        QVERIFY(f.prompter.shown.empty());
+
+        // An error asks first; Cancel ends the step before anything is compiled.
+        for (int n = 1; n <= 3; ++n)
+            std::filesystem::remove(image::Bank_File(project, n));
+        std::string en = Read_All(project / "EnOcean.xml");
+        const std::string id = "Id=\"0x05A1C3D7\"";
+        en.replace(en.find(id), id.size(), "Id=\"0\"");
+        Write_All(project / "EnOcean.xml", en);
+        bool bootShown = false;
+        On_Next_Modal([&](QDialog* d) {
+            first = d->objectName();
+            QVERIFY(button(d, "Btn_Update_Anyway")->isVisible());
+            QCOMPARE(d->findChild<QTableWidget*>("ACG_Findings")->item(0, 0)->text(), QString("Error"));
+            Click(d, "Btn_Cancel");
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(first, QString("TFLint_Findings"));
+        QVERIFY(!std::filesystem::exists(image::Bank_File(project, 1)));
+
+        // "Update anyway" compiles and opens the update dialog with the count.
+        On_Next_Modal([&](QDialog* d) {
+            On_Next_Modal([&](QDialog* boot) {
+                bootShown = boot->objectName() == "TFBoot";
+                QCOMPARE(ui::Plain_Text(button(boot, "Btn_Lint_Findings")->text()),
+                         QString("Check: 1 error(s), 2 warning(s), 0 note(s)"));
+                Click(boot, "Btn_Cancel");
+            });
+            Click(d, "Btn_Update_Anyway");
+        });
+        Click(&w, "Btn_CreateBin");
+        QVERIFY(bootShown);
+        QCOMPARE(std::filesystem::file_size(image::Bank_File(project, 1)), uintmax_t(2048));
+
+        // Without findings the update dialog has no check button.
+        On_Next_Modal([&](QDialog* boot) {
+            QVERIFY(!button(boot, "Btn_Lint_Findings")->isVisible());
+            Click(boot, "Btn_Cancel");
+        });
+        w.Boot_Dialog()->Set_Findings({}, w.Lint_Findings_Dialog());
+        w.Boot_Dialog()->Execute();
     }
 
     void textsWholeInEveryLanguage()

@@ -199,7 +199,8 @@ private Q_SLOTS:
         } cases[] = {
             {"malformed EnOcean.xml", "EnOcean.xml", "<EnOcean><DevicesList><Device/></DevicesList></EnOcean>", ""},
             {"oversize bank 3", "ParGen.xml",
-             "<Par_Gen><TLS_Client_Auth_Key>" + std::string(140000, 'K')
+             "<Par_Gen><MQTT_Client_ID>c</MQTT_Client_ID><MQTT_Clean_Session>1</MQTT_Clean_Session>"
+             "<TLS_Client_Auth_Key>" + std::string(140000, 'K')
                  + "</TLS_Client_Auth_Key></Par_Gen><!--SW_VERSION = 1.001-->",
              "does not fit"},
         };

@@ -65,6 +65,7 @@ struct Config {
     std::map<std::string, std::string> Params;
     // When set, written as MQTT_Set_Topic.xml instead of the rows above.
     std::string Topics_File;
+    bool No_ParGen = false;
 
     // One device with one variable at byte 10, published by one row, one
     // subscription at byte 100, and sound MQTT session settings: no findings.
@@ -149,7 +150,8 @@ inline void Write_Config(const Config& c, const std::filesystem::path& dir)
     for (const auto& [k, v] : p)
         g += "<" + k + ">" + Xml_Escape(v) + "</" + k + ">";
     g += "</Par_Gen><!--SW_VERSION = 1.001-->";
-    fabrello::test::Write_All(dir / "ParGen.xml", g);
+    if (!c.No_ParGen)
+        fabrello::test::Write_All(dir / "ParGen.xml", g);
 }
 
 // Writes the configuration and lints it at 'now'.

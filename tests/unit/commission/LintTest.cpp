@@ -113,6 +113,13 @@ const RuleCase kRules[] = {
     {"file_cannot_be_read", "F001",
      [](Config& c) { c.Topics_File = "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>"; },
      [](Config&) {}},
+    {"no_parameter_file", "F002", [](Config& c) { c.No_ParGen = true; }, [](Config&) {}},
+    {"session_rules_need_the_parameter_file", "S002",
+     [](Config& c) { c.Params["MQTT_Keep_Alive"] = "0"; },
+     [](Config& c) {
+         c.Params["MQTT_Keep_Alive"] = "0";
+         c.No_ParGen = true;
+     }},
     {"same_id_twice_in_other_notation", "D001",
      [](Config& c) { SecondDevice(c, {At(40)}, "25342404"); },
      [](Config& c) { SecondDevice(c, {At(40)}, "25342405"); }},
