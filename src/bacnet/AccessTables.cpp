@@ -1,5 +1,7 @@
 #include "bacnet/AccessTables.h"
 
+#include "parameters/ParGenFile.h"
+
 #include "base/Error.h"
 #include "base/Text.h"
 #include "base/Xml.h"
@@ -155,13 +157,8 @@ void Set_Access_Headers(AccessTables& tables, const shell::MessageTable& message
 
 bool Read_Desc_Lenght(const std::filesystem::path& parGenFile)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(parGenFile, ec))
-        return false;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(parGenFile, doc);
-    std::optional<std::string> limit = Child_Text(doc.first_child(), "BACnet_Desc_Chars_Limit");
-    return limit && *limit == "1";
+    using namespace parameters;
+    return ParGenFile(parGenFile, ParGen_Compiler_Policy).Text(pargen::BACnet_Desc_Chars_Limit) == "1";
 }
 
 void Load_Access_Tables(const std::filesystem::path& parGenFile,

@@ -1,5 +1,7 @@
 #include "bacnet/EdeExport.h"
 
+#include "parameters/ParGenFile.h"
+
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/IntFromText.h"
@@ -73,17 +75,15 @@ int Ede_Object_Type(std::string_view dataType)
 
 EdeDevice Read_Ede_Device(const std::filesystem::path& parGenFile)
 {
+    using namespace parameters;
     EdeDevice device;
-    std::error_code ec;
-    if (!std::filesystem::exists(parGenFile, ec))
+    const ParGenFile parGen(parGenFile, ParGen_Compiler_Policy);
+    if (!parGen.Exists())
         return device;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(parGenFile, doc);
-    pugi::xml_node root = doc.first_child();
-    const int type = Int_From_Text(Child_Text(root, "BACnet_Type").value_or(""), 0);
-    const char* element = type == 1 ? "BACnet_Ser_DEV_IDE" : "BACnet_DEV_IDE";
-    device.instance = Child_Text(root, element).value_or("");
-    device.longNames = Child_Text(root, "BACnet_Desc_Chars_Limit").value_or("") == "1";
+    const int type = Int_From_Text(parGen.Text(pargen::BACnet_Type).value_or(""), 0);
+    const char* element = type == 1 ? pargen::BACnet_Ser_DEV_IDE : pargen::BACnet_DEV_IDE;
+    device.instance = parGen.Text(element).value_or("");
+    device.longNames = parGen.Text(pargen::BACnet_Desc_Chars_Limit) == "1";
     if (breaksColumns(device.instance))
         throw Error(std::string("The device instance (") + element + " in the file "
                     + parGenFile.string()

@@ -1,5 +1,7 @@
 #include "fieldbus/GsdExport.h"
 
+#include "parameters/ParGenFile.h"
+
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/IntFromText.h"
@@ -59,12 +61,11 @@ void moduleLines(std::vector<std::string>& lines, const char* name, const char* 
 
 GsdLengths Read_Gsd_Lengths(const std::filesystem::path& parGenFile)
 {
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(parGenFile, doc);
-    pugi::xml_node root = doc.first_child();
+    using namespace parameters;
+    const ParGenFile parGen(parGenFile, ParGen_Gsd_Policy);
     GsdLengths l;
-    l.in = Int_From_Text(Child_Text(root, "PROFINET_NB_OUT").value_or(""), 0);
-    l.out = Int_From_Text(Child_Text(root, "PROFINET_NB_IN").value_or(""), 0);
+    l.in = Int_From_Text(parGen.Text(pargen::PROFINET_NB_OUT).value_or(""), 0);
+    l.out = Int_From_Text(parGen.Text(pargen::PROFINET_NB_IN).value_or(""), 0);
     return l;
 }
 

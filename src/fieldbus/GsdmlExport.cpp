@@ -1,5 +1,7 @@
 #include "fieldbus/GsdmlExport.h"
 
+#include "parameters/ParGenFile.h"
+
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/IntFromText.h"
@@ -131,18 +133,14 @@ std::string Compose_Gsdml_Name(std::string_view userPart, std::string_view fixed
 
 GsdmlValues Read_Gsdml_Values(const std::filesystem::path& parGenFile)
 {
+    using namespace parameters;
     GsdmlValues v;
-    std::error_code ec;
-    if (!std::filesystem::exists(parGenFile, ec))
-        return v;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(parGenFile, doc);
-    pugi::xml_node root = doc.first_child();
-    if (auto t = Child_Text(root, "PROFINET_NB_IN"))
+    const ParGenFile parGen(parGenFile, ParGen_Compiler_Policy);
+    if (auto t = parGen.Text(pargen::PROFINET_NB_IN))
         v.outputLength = Int_From_Text(*t, 1438);
-    if (auto t = Child_Text(root, "PROFINET_NB_OUT"))
+    if (auto t = parGen.Text(pargen::PROFINET_NB_OUT))
         v.inputLength = Int_From_Text(*t, 1438);
-    if (auto t = Child_Text(root, "PROFINET_NAME_STA"); t && !Trim(*t).empty())
+    if (auto t = parGen.Text(pargen::PROFINET_NAME_STA); t && !Trim(*t).empty())
         v.stationName = *t;
     return v;
 }

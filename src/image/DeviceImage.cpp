@@ -34,13 +34,9 @@ void DeviceImage::Build_Device_Image(const shell::Workspace& ws,
     MQTT = TMQTT{};
     Devices.clear();
 
-    std::error_code ec;
-    if (std::filesystem::exists(ws.ParGen_File, ec)) {
-        pugi::xml_document doc;
-        Load_Xml_File_Or_Throw(ws.ParGen_File, doc);
-        pugi::xml_node root = doc.first_child();
-        General.Read_Ethernet(root);
-        Read_MQTT_Parameters(MQTT, root);
+    if (const parameters::ParGenFile parGen(ws.ParGen_File, parameters::ParGen_Compiler_Policy); parGen.Exists()) {
+        General.Read_Ethernet(parGen);
+        Read_MQTT_Parameters(MQTT, parGen);
     }
 
     // The MQTT address is stored before bank 3 is laid out, the EnOcean address

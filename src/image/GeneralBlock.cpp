@@ -10,21 +10,20 @@ namespace fabrello::image {
 namespace {
 
 // Four octets read from ELEMENT1 ... ELEMENT4, each with its default, low 8 bits kept.
-void readOctets(const pugi::xml_node& root, const char* prefix, const int (&defaults)[4],
-                uint8_t* out)
+void readOctets(const parameters::ParGenFile& parGen, const char* const (&names)[4],
+                const int (&defaults)[4], uint8_t* out)
 {
     for (int i = 0; i < 4; ++i) {
-        std::string name = std::string(prefix) + char('1' + i);
-        auto text = Child_Text(root, name.c_str());
+        auto text = parGen.Text(names[i]);
         int32_t v = text ? Int_From_Text(*text, defaults[i]) : defaults[i];
         out[i] = uint8_t(v);
     }
 }
 
 // A feature flag of the Ethernet settings counts only when its text is exactly "1".
-bool flagSet(const pugi::xml_node& root, const char* name)
+bool flagSet(const parameters::ParGenFile& parGen, const char* name)
 {
-    auto text = Child_Text(root, name);
+    auto text = parGen.Text(name);
     return text && *text == "1";
 }
 
@@ -47,20 +46,21 @@ void GeneralBlock::Reset()
     std::memset(&m_bytes[0x1B4], 8, 8);
 }
 
-void GeneralBlock::Read_Ethernet(const pugi::xml_node& root)
+void GeneralBlock::Read_Ethernet(const parameters::ParGenFile& parGen)
 {
     static const int kIp[4] = {192, 168, 0, 10};
     static const int kMask[4] = {255, 255, 255, 0};
     static const int kGateway[4] = {192, 168, 0, 1};
     static const int kDns[4] = {8, 8, 8, 8};
-    readOctets(root, "Ethernet_IP", kIp, &m_bytes[kIpOffset]);
-    readOctets(root, "Ethernet_SM", kMask, &m_bytes[kMaskOffset]);
-    readOctets(root, "Ethernet_GAT", kGateway, &m_bytes[kGatewayOffset]);
+    using namespace parameters;
+    readOctets(parGen, pargen::Ethernet_IP, kIp, &m_bytes[kIpOffset]);
+    readOctets(parGen, pargen::Ethernet_SM, kMask, &m_bytes[kMaskOffset]);
+    readOctets(parGen, pargen::Ethernet_GAT, kGateway, &m_bytes[kGatewayOffset]);
     // 255.255.255.255 tells the firmware that there is no gateway (no DNS).
-    if (!flagSet(root, "Ethernet_EN_GAT"))
+    if (!flagSet(parGen, pargen::Ethernet_EN_GAT))
         std::memset(&m_bytes[kGatewayOffset], 255, 4);
-    readOctets(root, "Ethernet_DNS", kDns, &m_bytes[kDnsOffset]);
-    if (!flagSet(root, "Ethernet_EN_DNS"))
+    readOctets(parGen, pargen::Ethernet_DNS, kDns, &m_bytes[kDnsOffset]);
+    if (!flagSet(parGen, pargen::Ethernet_EN_DNS))
         std::memset(&m_bytes[kDnsOffset], 255, 4);
 }
 

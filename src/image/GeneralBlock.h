@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
+#include "parameters/ParGenFile.h"
+
 namespace fabrello::image {
 
 class GeneralBlock {
@@ -25,8 +27,8 @@ public:
 
     // All bytes 0, then the initial values.
     void Reset();
-    // The Ethernet settings of ParGen.xml; 'root' is the file's first top-level node.
-    void Read_Ethernet(const pugi::xml_node& root);
+    // The Ethernet settings of ParGen.xml (read with ParGen_Compiler_Policy).
+    void Read_Ethernet(const parameters::ParGenFile& parGen);
     // 0x80000 at 0x590: where the firmware finds the MQTT configuration.
     void Store_MQTT_Address(uint32_t address);
     // 0xA0000 at 0x604 and 1 at 0x608: the EnOcean table header.

@@ -13,15 +13,15 @@
 namespace fabrello::image {
 namespace {
 
-int32_t intValue(const pugi::xml_node& root, const char* name, int32_t defaultValue)
+int32_t intValue(const parameters::ParGenFile& parGen, const char* name, int32_t defaultValue)
 {
-    auto text = Child_Text(root, name);
+    auto text = parGen.Text(name);
     return text ? Int_From_Text(*text, defaultValue) : defaultValue;
 }
 
-std::string textValue(const pugi::xml_node& root, const char* name)
+std::string textValue(const parameters::ParGenFile& parGen, const char* name)
 {
-    return Child_Text(root, name).value_or(std::string());
+    return parGen.Text(name).value_or(std::string());
 }
 
 std::string withoutLineBreaks(std::string_view text)
@@ -198,31 +198,32 @@ uint32_t Data_Type_Code(std::string_view text)
     return 0;
 }
 
-void Read_MQTT_Parameters(TMQTT& m, const pugi::xml_node& root)
+void Read_MQTT_Parameters(TMQTT& m, const parameters::ParGenFile& parGen)
 {
+    using namespace parameters;
     m.Mode = 2;
-    m.Server_Address = textValue(root, "MQTT_Server_URL");
-    m.Server_Port = uint16_t(intValue(root, "MQTT_Server_Port", 1883));
-    m.Connect_Data.ClientID.CString = textValue(root, "MQTT_Client_ID");
-    m.Connect_Data.KeepAliveInterval = uint16_t(intValue(root, "MQTT_Keep_Alive", 0));
-    m.Connect_Data.CleanSession = uint8_t(intValue(root, "MQTT_Clean_Session", 0));
-    m.Connect_Data.WillFlag = uint8_t(intValue(root, "MQTT_WillFlag", 0));
-    m.Will.TopicName.CString = textValue(root, "MQTT_Will_Topic_Name");
-    m.Will.WillMessage.CString = textValue(root, "MQTT_Will_Message");
-    m.Will.Retained = uint8_t(intValue(root, "MQTT_Will_Retained", 0));
-    m.Will.QoS = uint8_t(intValue(root, "MQTT_Will_QoS", 0));
-    m.Connect_Data.Username.CString = textValue(root, "MQTT_Username");
-    m.Connect_Data.Password.CString = textValue(root, "MQTT_Password");
-    m.Time_Poll = uint32_t(intValue(root, "MQTT_ASync_Send_Time", 10));
-    m.TLS_Flag = uint32_t(intValue(root, "TLS_Enable", 0));
-    m.TLS_Server_Authentication = uint32_t(intValue(root, "TLS_En_Server_Auth", 0));
-    m.TLS_Server_Cert = textValue(root, "TLS_Server_Auth_Certificate");
-    m.TLS_Client_Authentication = uint32_t(intValue(root, "TLS_En_Client_Auth", 0));
-    m.TLS_Client_Cert = textValue(root, "TLS_Client_Auth_Certificate");
-    m.TLS_Client_Key = textValue(root, "TLS_Client_Auth_Key");
-    m.TLS_Client_Key_Pass = textValue(root, "TLS_Client_Auth_Key_Password");
-    m.NTP_Server_Address = textValue(root, "NTP_Server_URL");
-    m.NTP_Server_Poll = uint32_t(intValue(root, "NTP_Poll_Time", 1000));
+    m.Server_Address = textValue(parGen, pargen::MQTT_Server_URL);
+    m.Server_Port = uint16_t(intValue(parGen, pargen::MQTT_Server_Port, 1883));
+    m.Connect_Data.ClientID.CString = textValue(parGen, pargen::MQTT_Client_ID);
+    m.Connect_Data.KeepAliveInterval = uint16_t(intValue(parGen, pargen::MQTT_Keep_Alive, 0));
+    m.Connect_Data.CleanSession = uint8_t(intValue(parGen, pargen::MQTT_Clean_Session, 0));
+    m.Connect_Data.WillFlag = uint8_t(intValue(parGen, pargen::MQTT_WillFlag, 0));
+    m.Will.TopicName.CString = textValue(parGen, pargen::MQTT_Will_Topic_Name);
+    m.Will.WillMessage.CString = textValue(parGen, pargen::MQTT_Will_Message);
+    m.Will.Retained = uint8_t(intValue(parGen, pargen::MQTT_Will_Retained, 0));
+    m.Will.QoS = uint8_t(intValue(parGen, pargen::MQTT_Will_QoS, 0));
+    m.Connect_Data.Username.CString = textValue(parGen, pargen::MQTT_Username);
+    m.Connect_Data.Password.CString = textValue(parGen, pargen::MQTT_Password);
+    m.Time_Poll = uint32_t(intValue(parGen, pargen::MQTT_ASync_Send_Time, 10));
+    m.TLS_Flag = uint32_t(intValue(parGen, pargen::TLS_Enable, 0));
+    m.TLS_Server_Authentication = uint32_t(intValue(parGen, pargen::TLS_En_Server_Auth, 0));
+    m.TLS_Server_Cert = textValue(parGen, pargen::TLS_Server_Auth_Certificate);
+    m.TLS_Client_Authentication = uint32_t(intValue(parGen, pargen::TLS_En_Client_Auth, 0));
+    m.TLS_Client_Cert = textValue(parGen, pargen::TLS_Client_Auth_Certificate);
+    m.TLS_Client_Key = textValue(parGen, pargen::TLS_Client_Auth_Key);
+    m.TLS_Client_Key_Pass = textValue(parGen, pargen::TLS_Client_Auth_Key_Password);
+    m.NTP_Server_Address = textValue(parGen, pargen::NTP_Server_URL);
+    m.NTP_Server_Poll = uint32_t(intValue(parGen, pargen::NTP_Poll_Time, 1000));
 }
 
 void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)

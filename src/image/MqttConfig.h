@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
+
+#include "parameters/ParGenFile.h"
 #include <string>
 #include <vector>
 
@@ -131,8 +133,8 @@ struct TMQTT {
 // "BASE64" 3 after trimming and upper-casing; anything else 0.
 uint32_t Data_Type_Code(std::string_view text);
 
-// The MQTT, TLS and NTP values of ParGen.xml; 'root' is the file's first top-level node.
-void Read_MQTT_Parameters(TMQTT& mqtt, const pugi::xml_node& root);
+// The MQTT, TLS and NTP values of ParGen.xml (read with ParGen_Compiler_Policy).
+void Read_MQTT_Parameters(TMQTT& mqtt, const parameters::ParGenFile& parGen);
 
 // The topic tables of MQTT_Set_Topic.xml (left empty when the file is missing).
 // Throws fabrello::Error for a file that cannot be parsed, a missing section,

@@ -6,23 +6,17 @@
 // edit texts as typed, check-box states, and the selected index of the will
 // QoS list. Each field carries the name of the control that shows it, so the
 // dialog only copies values in and out (see Parameter_Fields()).
+#include "parameters/ParGenFile.h"
+
 #include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace pugi {
-class xml_document;
-}
-
 namespace fabrello::parameters {
 
 // Host name of the NTP server a new configuration starts with.
 inline constexpr std::string_view Default_NTP_Server = "pool.ntp.org";
-
-// Root element and format comment of ParGen.xml.
-inline constexpr std::string_view ParGen_Root = "Par_Gen";
-inline constexpr std::string_view ParGen_Version_Comment = "SW_VERSION = 1.001";
 
 // Default member values are the values the controls get when ParGen.xml or
 // one of its elements is missing.
@@ -113,19 +107,19 @@ std::string Field_Text(const ParameterSet& values, const ParameterField& field);
 // Applies an element's text to one field by the field's load rule.
 void Apply_Element_Text(ParameterSet& values, const ParameterField& field, std::string_view text);
 
-// Reads the parameters from a parsed ParGen document: each field from the
-// first child of the root with its element name, the default when there is
-// none; other elements are ignored.
-ParameterSet ParGen_From_Document(const pugi::xml_document& doc);
+// The parameters of a read file: each field from its element, the default
+// when there is none; other elements are ignored.
+ParameterSet ParGen_Values(const ParGenFile& file);
 
-// Parses the bytes of a ParGen.xml file. Element texts are taken exactly as
-// stored, CR LF line ends and blank-only values included. Throws
-// fabrello::Error when the bytes are not well-formed XML ('name' names the file).
+// Parses the bytes of a ParGen.xml file as the parameter dialog reads it
+// (ParGen_Dialog_Policy): element texts exactly as stored, CR LF line ends and
+// blank-only values included. Throws fabrello::Error when the bytes are not
+// well-formed XML ('name' names the file).
 ParameterSet ParGen_From_Bytes(std::string_view bytes, const std::string& name = "ParGen.xml");
 
-// Reads ParGen.xml as the parameter dialog does each time it is shown. A
-// missing file gives the defaults; a file that cannot be read or is not
-// well-formed XML throws fabrello::Error naming the file.
+// Reads ParGen.xml as the parameter dialog does each time it is shown
+// (ParGen_Dialog_Policy). A missing file gives the defaults; a file that
+// cannot be read or is not well-formed XML throws fabrello::Error naming the file.
 ParameterSet Load_ParGen(const std::filesystem::path& file);
 
 // The bytes of ParGen.xml for these values: the root Par_Gen with the 40
