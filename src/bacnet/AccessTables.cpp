@@ -18,10 +18,6 @@
 namespace fabrello::bacnet {
 namespace {
 
-// Attribute per column, in file order (the column order).
-constexpr const char* kAttrs[col::Count] = {nullptr,  "Data_Type", "Eng_Unit", "Position",
-                                            "Bit",    "Length",    "Swap",     "Mnemonic"};
-
 std::vector<std::string> positionValues()
 {
     std::vector<std::string> v;
@@ -48,49 +44,24 @@ void prepare(TextGrid& grid, int dataRows, const std::vector<std::string>& types
     grid.setColumnKind(col::Mnemonic, ColumnKind::Text);
 }
 
-void loadSection(const pugi::xml_node& root, const char* name, TextGrid& grid,
-                 const std::string& source)
+// The rows as read go into the table unchanged; a row without Swap gets "N".
+void fillTable(TextGrid& grid, const std::vector<SlaveRow>& rows)
 {
-    pugi::xml_node section = root.child(name);
-    if (!section)
-        throw Error("The file " + source + " has no section " + name);
-    pugi::xml_attribute found[col::Count];
     int r = 1;
-    for (pugi::xml_node row : section.children()) {
-        if (r >= grid.rows())
-            break;
-        // One pass over the row's attributes (the first of a name counts); files
-        // written by the program hold them in column order, tried first.
-        std::fill(std::begin(found), std::end(found), pugi::xml_attribute());
-        int hint = col::Data_Type;
-        for (pugi::xml_attribute a : row.attributes()) {
-            for (int k = 0; k < col::Count - 1; ++k) {
-                const int c = col::Data_Type + (hint - col::Data_Type + k) % (col::Count - 1);
-                if (std::strcmp(kAttrs[c], a.name()) == 0) {
-                    if (!found[c])
-                        found[c] = a;
-                    hint = c + 1 < col::Count ? c + 1 : int(col::Data_Type);
-                    break;
-                }
-            }
-        }
-        // A faulty row is refused whole, so the table holds only complete rows.
+    for (const SlaveRow& row : rows) {
         for (int c = col::Data_Type; c < col::Count; ++c)
-            if (c != col::Swap && !found[c])
-                throw Error("Row " + std::to_string(r) + " of " + std::string(name)
-                            + " in the file " + source + " has no attribute " + kAttrs[c]);
-        for (int c = col::Data_Type; c < col::Count; ++c)
-            grid.setCell(r, c, found[c] ? found[c].value() : "N");
+            grid.setCell(r, c, row.values[size_t(c)].value_or("N"));
         ++r;
     }
 }
 
-// 'source' names the file in error texts.
-void loadDocument(const pugi::xml_document& doc, AccessTables& tables, const std::string& source)
+// The rows read before a fault stay in the tables; the fault is then thrown.
+void fillTables(const SlaveRead& file, AccessTables& tables)
 {
-    pugi::xml_node root = doc.first_child();
-    loadSection(root, "BACnet_in_Read", tables.read, source);
-    loadSection(root, "BACnet_in_Write", tables.write, source);
+    fillTable(tables.read, file.read);
+    fillTable(tables.write, file.write);
+    if (!file.Complete())
+        throw Error(file.Problem);
 }
 
 void saveSection(std::string& out, const char* name, const TextGrid& grid)
@@ -106,7 +77,7 @@ void saveSection(std::string& out, const char* name, const TextGrid& grid)
     for (int r = 1; r <= used; ++r) {
         out += "<row";
         for (int c = col::Data_Type; c < col::Count; ++c)
-            Append_Xml_Attribute(out, kAttrs[c], grid.cell(r, c));
+            Append_Xml_Attribute(out, Slave_Attributes[c], grid.cell(r, c));
         out += "/>";
     }
     out += "</";
@@ -168,33 +139,29 @@ void Load_Access_Tables(const std::filesystem::path& parGenFile,
     Prepare_Access_Tables(tables);
     tables.Desc_Lenght = Read_Desc_Lenght(parGenFile);
     Prepare_Access_Tables(tables);
-    std::error_code ec;
-    if (!std::filesystem::exists(slaveFile, ec))
-        return;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(slaveFile, doc);
-    loadDocument(doc, tables, slaveFile.string());
+    fillTables(Read_Slave_File(slaveFile, Slave_Editor_Policy(tables.Data_Rows())), tables);
 }
 
 void Load_Access_Xml(std::string_view xml, AccessTables& tables)
 {
     Prepare_Access_Tables(tables);
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
-    if (!r)
-        throw Error("The file BACnet_Slave.xml is not valid XML (" + std::string(r.description())
-                    + " at offset " + std::to_string(r.offset) + ")");
-    loadDocument(doc, tables, "BACnet_Slave.xml");
+    fillTables(Read_Slave_Xml(xml, Slave_Editor_Policy(tables.Data_Rows())), tables);
 }
 
 std::string Access_File_Xml(const AccessTables& tables)
 {
     std::string out;
     out.reserve(size_t(Used_Access_Rows(tables.read) + Used_Access_Rows(tables.write)) * 128 + 128);
-    out += "<BACnet_to_Modbus>";
-    saveSection(out, "BACnet_in_Read", tables.read);
-    saveSection(out, "BACnet_in_Write", tables.write);
-    out += "</BACnet_to_Modbus><!--SW_VERSION = 1.000-->";
+    out += '<';
+    out += Slave_Root;
+    out += '>';
+    saveSection(out, Slave_Read_Section, tables.read);
+    saveSection(out, Slave_Write_Section, tables.write);
+    out += "</";
+    out += Slave_Root;
+    out += "><!--";
+    out += Slave_Version_Comment;
+    out += "-->";
     return out;
 }
 

@@ -2,6 +2,7 @@
 // The BACnet access tables ("BACnet in Read" and "BACnet in Write") and their
 // file BACnet_Slave.xml. Each row is one BACnet object placed in the device's
 // data array; the tables are the editor's only data.
+#include "bacnet/SlaveFile.h"
 #include "base/TextGrid.h"
 #include "shell/MessageTable.h"
 
@@ -16,11 +17,6 @@ namespace fabrello::bacnet {
 constexpr int kMaxObjects = 2000;        // rows per table and object limit
 constexpr int kMaxObjectsLongNames = 1000; // the same with 32-character names
 constexpr int kDataArrayBytes = 1500;    // NByte_IN and NByte_OUT
-
-// Columns, the same in both tables.
-namespace col {
-enum Col { N = 0, Data_Type, Eng_Unit, Position, Bit, Length, Swap, Mnemonic, Count };
-}
 
 // The Data Type lists, in list order.
 const std::vector<std::string>& Read_Data_Types();

@@ -1,5 +1,7 @@
 #include "bacnet/EdeExport.h"
 
+#include "bacnet/SlaveFile.h"
+
 #include "parameters/ParGenFile.h"
 
 #include "base/AtomicFile.h"
@@ -25,28 +27,17 @@ bool breaksColumns(std::string_view text)
     return text.find_first_of(";\r\n") != std::string_view::npos;
 }
 
-void readSection(const pugi::xml_node& root, const char* name, const char* table,
-                 const std::string& source, std::vector<EdeRow>& rows)
+void appendRows(const std::vector<SlaveRow>& from, const char* table, std::vector<EdeRow>& rows)
 {
-    pugi::xml_node section = root.child(name);
-    if (!section)
-        throw Error("The file " + source + " has no section " + name);
     int r = 0;
-    for (pugi::xml_node node : section.children()) {
-        ++r;
-        EdeRow row;
-        row.table = table;
-        row.row = r;
-        for (auto [attr, field] : {std::pair{"Data_Type", &row.Data_Type},
-                                   std::pair{"Eng_Unit", &row.Eng_Unit},
-                                   std::pair{"Mnemonic", &row.Mnemonic}}) {
-            pugi::xml_attribute a = node.attribute(attr);
-            if (!a)
-                throw Error("Row " + std::to_string(r) + " of " + name + " in the file " + source
-                            + " has no attribute " + attr);
-            *field = a.value();
-        }
-        rows.push_back(std::move(row));
+    for (const SlaveRow& row : from) {
+        EdeRow e;
+        e.table = table;
+        e.row = ++r;
+        e.Data_Type = *row.values[col::Data_Type];
+        e.Eng_Unit = *row.values[col::Eng_Unit];
+        e.Mnemonic = *row.values[col::Mnemonic];
+        rows.push_back(std::move(e));
     }
 }
 
@@ -94,16 +85,12 @@ EdeDevice Read_Ede_Device(const std::filesystem::path& parGenFile)
 
 std::vector<EdeRow> Read_Ede_Rows(const std::filesystem::path& slaveFile)
 {
+    const SlaveRead file = Read_Slave_File(slaveFile, Slave_Ede_Policy);
+    if (!file.Complete())
+        throw Error(file.Problem);
     std::vector<EdeRow> rows;
-    std::error_code ec;
-    if (!std::filesystem::exists(slaveFile, ec))
-        return rows;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(slaveFile, doc);
-    pugi::xml_node root = doc.first_child();
-    const std::string source = slaveFile.string();
-    readSection(root, "BACnet_in_Read", "BACnet in Read", source, rows);
-    readSection(root, "BACnet_in_Write", "BACnet in Write", source, rows);
+    appendRows(file.read, "BACnet in Read", rows);
+    appendRows(file.write, "BACnet in Write", rows);
     return rows;
 }
 
