@@ -621,6 +621,37 @@ private Q_SLOTS:
         QCOMPARE(Read_All(s.file()), xml);
     }
 
+    void entriesTheCatalogueLacksAreShownByWhatTheProjectHolds()
+    {
+        // An EEP and a variable from another catalogue.
+        Step3 s("<EnOcean><DevicesList><Device Id=\"3\" Secure_Type=\"0\" Key=\"\" RollCode=\"\" RollCodeAlg=\"0\" "
+                "RollCodeTx=\"0\" CMACAlg=\"0\" DataCript=\"0\" PTM=\"0\"><UnidirectionalList><RorgFuncType "
+                "RorgNum=\"153\" FuncNum=\"1\" TypeNum=\"2\"><VariablesList><Variable CaseInd=\"4\" Data=\"Flux\" "
+                "BitOffs=\"0\" BitSize=\"8\" Position=\"7\" BitStart=\"0\"/></VariablesList></RorgFuncType>"
+                "</UnidirectionalList><SmartACKList/><Remote/></Device></DevicesList></EnOcean><!--SW_VERSION = 1.000-->");
+        s.Open();
+        s.SelectDevice(0);
+        QCOMPARE(s.TreeTexts()[1], std::string("EEP - RORG : 0x99 FUNC : 0x01 TYPE : 0x02"));
+        s.SelectNode(0, 0);
+        QCOMPARE(s.grid()->item(1, 1)->text(), QString("0x99"));
+        QCOMPARE(s.grid()->item(6, 1)->text(), QString("Flux"));
+        On_Next_Modal([&](QDialog* d) {
+            auto* rorg = d->findChild<QComboBox*>("CB_EEP_Rorg");
+            QCOMPARE(rorg->currentIndex(), -1);
+            QCOMPARE(rorg->placeholderText(), QString("0x99"));
+            QCOMPARE(d->findChild<QComboBox*>("CB_Var_Variable")->placeholderText(), QString("Flux"));
+            QCOMPARE(d->findChild<QLineEdit*>("E_Var_Position")->text(), QString("7"));
+            Click(d, "Btn_OK");
+            QVERIFY(d->isVisible());
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Modify_Variable");
+        QCOMPARE(s.f.prompter.texts(),
+                 std::vector<std::string>{
+                     "Error!! The EEP of this variable is not in the EEP catalogue: modify the EEP or remove the variable"});
+        QCOMPARE(s.editor().DevList[0]->UnidirectionalList[0]->VariableList[0]->FData, std::string("Flux"));
+    }
+
     // Step 3 from the main window, then what the image compiler makes of it.
     void endToEndFromTheMainWindowToBank2()
     {
