@@ -24,6 +24,14 @@ EnOceanVariableForm::EnOceanVariableForm(const TCatalog_EnOcean& catalog) : m_ca
     box(VarBox::Rorg).Items = m_catalog.Rorg_SL;
 }
 
+void EnOceanVariableForm::Refresh_Rorg_Items()
+{
+    if (box(VarBox::Rorg).Items == m_catalog.Rorg_SL)
+        return;
+    box(VarBox::Rorg).Items = m_catalog.Rorg_SL;
+    Choose(VarBox::Rorg, -1);
+}
+
 void EnOceanVariableForm::empty(VarBox b)
 {
     VarBoxState& s = box(b);

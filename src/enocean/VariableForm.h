@@ -61,6 +61,10 @@ public:
 
     const VarBoxState& Box(VarBox box) const { return m_boxes[int(box)]; }
 
+    // Takes the RORG items from the catalogue again when they differ from it
+    // (a catalogue read after the form was made); the choices then start anew.
+    void Refresh_Rorg_Items();
+
     // A choice in one box (a position in its items, -1 for none) and the
     // cascade it starts: the boxes below are emptied or refilled.
     void Choose(VarBox box, int index);

@@ -347,6 +347,9 @@ void TFEnOcean_SetAccess2::Set_Lang()
 
 void TFEnOcean_SetAccess2::FormShow()
 {
+    if (loadCatalogue)
+        loadCatalogue();
+    m_editor->Variable_Form.Refresh_Rorg_Items();
     m_editor->FormShow(m_ctx.workspace().EnOcean_File);
     showDeviceList();
     LB_ID_Devices_List->setFocus();

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -49,6 +50,10 @@ public:
     void Btn_OKClick();
 
     enocean::EnOceanAccessEditor& Editor() { return *m_editor; }
+
+    // Reads the shared EEP catalogue if that has not happened yet; run before
+    // each showing.
+    std::function<void()> loadCatalogue;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

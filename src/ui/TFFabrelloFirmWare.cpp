@@ -208,12 +208,18 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
     L_SW_Code->setText(qs(ProductIdentity::Product_Code));
     L_SW_Desc->setText(qs(ProductIdentity::Product_Description));
     Set_Lang();
-    // The shared EEP catalogue; a missing or faulty file leaves it empty and
-    // the program goes on.
-    m_catalog.Read_Cat_EnOcean_XML((m_ctx.workspace().Catalog_Dir / "eep.xml").string());
 }
 
 TFFabrelloFirmWare::~TFFabrelloFirmWare() = default;
+
+const enocean::TCatalog_EnOcean& TFFabrelloFirmWare::Catalog() const
+{
+    if (!m_catalogRead) {
+        m_catalogRead = true;
+        m_catalog.Read_Cat_EnOcean_XML((m_ctx.workspace().Catalog_Dir / "eep.xml").string());
+    }
+    return m_catalog;
+}
 
 QPushButton* TFFabrelloFirmWare::makeStepButton(const char* name, int left, int top)
 {
@@ -232,6 +238,7 @@ void TFFabrelloFirmWare::Create_Dialogs()
     m_parGen = new TFParGen(m_ctx, this);
     m_boot = new TFBoot(m_ctx, this);
     m_enOcean = new TFEnOcean_SetAccess2(m_ctx, m_catalog, this);
+    m_enOcean->loadCatalogue = [this] { Catalog(); };
     m_enOceanDevice = new TFEnOcean_Device(m_ctx, this);
     m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, this);
     m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
@@ -396,7 +403,7 @@ void TFFabrelloFirmWare::Update_Device()
     // on; warnings and notes are shown by the update dialog. A file that cannot
     // be read is left to the build below, which stops with its own error.
     std::vector<commission::Finding> findings =
-        commission::Lint_Folder(m_ctx.workspace().Project_Dir, m_catalog, std::time(nullptr));
+        commission::Lint_Folder(m_ctx.workspace().Project_Dir, Catalog(), std::time(nullptr));
     const bool unreadable = std::any_of(findings.begin(), findings.end(),
                                         [](const commission::Finding& f) { return f.Code == "F001"; });
     if (!unreadable && commission::Count_Findings(findings).Errors > 0
@@ -405,7 +412,7 @@ void TFFabrelloFirmWare::Update_Device()
     const bool built = guarded(m_ctx.prompter, [&] {
         if (!m_image)
             m_image = std::make_unique<image::DeviceImage>();
-        m_image->Build_Device_Image(m_ctx.workspace(), m_catalog);
+        m_image->Build_Device_Image(m_ctx.workspace(), Catalog());
         m_image->Write_Bank_Files(m_ctx.workspace());
     });
     if (!built)

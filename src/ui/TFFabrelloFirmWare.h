@@ -83,7 +83,11 @@ public:
     TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog() const { return m_mqttSetTopic; }
     TFTopicTemplate* Topic_Template_Dialog() const { return m_topicTemplate; }
     TFLint_Findings* Lint_Findings_Dialog() const { return m_lintFindings; }
-    const enocean::TCatalog_EnOcean& Catalog() const { return m_catalog; }
+    // The shared EEP catalogue, read from CAT_EnOcean/eep.xml when it is first
+    // needed (Step 3, the device update) rather than while the program starts:
+    // reading it is the larger part of the start-up work. A missing or faulty
+    // file leaves it empty and the program goes on.
+    const enocean::TCatalog_EnOcean& Catalog() const;
 
 protected:
     // FormClose: saves the settings; a failed write is reported and the
@@ -94,7 +98,8 @@ private:
     QPushButton* makeStepButton(const char* name, int left, int top);
 
     UiContext& m_ctx;
-    enocean::TCatalog_EnOcean m_catalog;
+    mutable enocean::TCatalog_EnOcean m_catalog;
+    mutable bool m_catalogRead = false;
     bool m_closed = false;
 
     QLabel* L_SW_Desc;

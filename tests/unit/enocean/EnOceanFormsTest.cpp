@@ -354,3 +354,19 @@ TEST(EnOceanVariableForm, EmptyCatalogueOffersNothingAndNeverIndexes)
     TRorFunTyp e;
     EXPECT_FALSE(f.Store_EEP(e));
 }
+
+TEST(EnOceanVariableForm, ACatalogueReadAfterTheFormIsOfferedOnceRefreshed)
+{
+    TCatalog_EnOcean cat;
+    EnOceanVariableForm f(cat);
+    EXPECT_TRUE(Items(f, VarBox::Rorg).empty());
+    cat = Make_Test_Catalog();
+    f.Refresh_Rorg_Items();
+    EXPECT_EQ(Items(f, VarBox::Rorg), cat.Rorg_SL);
+    f.Choose(VarBox::Rorg, 2);
+    ASSERT_NE(f.Chosen_Rorg(), nullptr);
+    EXPECT_EQ(f.Chosen_Rorg()->FNumber, 0xA5);
+    // Unchanged items keep the choices made.
+    f.Refresh_Rorg_Items();
+    EXPECT_EQ(f.Box(VarBox::Rorg).Index, 2);
+}
