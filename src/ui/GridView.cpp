@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -181,6 +182,7 @@ GridView::GridView(TextGridModel* model, const shell::AppSettings& settings, QWi
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Tab leaves the table for the next control; the arrows move inside it.
     setTabKeyNavigation(false);
 
@@ -231,7 +233,9 @@ void GridView::setCurrentCell(int gridRow, int col)
 {
     const QModelIndex i = m_model->cellIndex(gridRow, col);
     setCurrentIndex(i);
-    scrollTo(i);
+    // A hidden view has no size yet: scrolling now would scroll for a sliver.
+    if (isVisible())
+        scrollTo(i);
 }
 
 void GridView::showRow(int gridRow)
@@ -292,6 +296,25 @@ int GridView::measure(std::string_view text) const
     const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
     return std::max(fontMetrics().horizontalAdvance(s) + cellMargin,
                     horizontalHeader()->fontMetrics().horizontalAdvance(s) + headerMargin);
+}
+
+bool GridView::event(QEvent* event)
+{
+    if (event->type() != QEvent::Show)
+        return QTableView::event(event);
+    // Shown, the view scrolls to its current cell at once, before the dialog's
+    // layout has given it its size: it would scroll for a sliver of a view and
+    // hide the row numbers. Keep the place it had and scroll once it is sized.
+    const int h = horizontalScrollBar()->value();
+    const int v = verticalScrollBar()->value();
+    const bool result = QTableView::event(event);
+    horizontalScrollBar()->setValue(h);
+    verticalScrollBar()->setValue(v);
+    QTimer::singleShot(0, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    });
+    return result;
 }
 
 void GridView::keyPressEvent(QKeyEvent* event)

@@ -5,10 +5,13 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/TFFabrelloFirmWare.h"
+#include "ui/TFMQTT_Set_Topic.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/TFSoftOptions.h"
+#include "ui/TFTopicTemplate.h"
+#include "ui/GridView.h"
 #include "ui/UiContext.h"
 
 #include <QApplication>
@@ -125,6 +128,7 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
 
     // The EnOcean editor and its dialogs, in English.
     ok = Save_EnOcean_Screenshots(main, folder) && ok;
+    ok = Save_MQTT_Screenshots(main, folder) && ok;
 
     // A certificate pasted into the server certificate field.
     pg->FormShow();
@@ -207,6 +211,30 @@ bool Save_EnOcean_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::p
     ok = save(var, folder, "enocean_variable") && ok;
     var->hide();
     ed->hide();
+    return ok;
+}
+
+bool Save_MQTT_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder)
+{
+    // Both pages of the topic tables with the demo's rows.
+    TFMQTT_Set_Topic* d = main.MQTT_Set_Topic_Dialog();
+    d->FormShow();
+    d->show();
+    bool ok = save(d, folder, "mqtt_publish");
+    auto* tabs = d->findChild<QTabWidget*>("PC_MQTT");
+    tabs->setCurrentIndex(1);
+    ok = save(d, folder, "mqtt_subscribe") && ok;
+    tabs->setCurrentIndex(0);
+
+    // The template editor on the first publish row's template, written on two lines.
+    TFTopicTemplate* t = main.Topic_Template_Dialog();
+    t->TopicTemplate = true;
+    t->Set_Text("{\"raw\":$VALUE$,\r\n \"unit\":\"C\"}");
+    t->FormShow();
+    t->show();
+    ok = save(t, folder, "topic_template") && ok;
+    t->hide();
+    d->hide();
     return ok;
 }
 

@@ -17,4 +17,7 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
 // variable dialogs.
 bool Save_EnOcean_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder);
 
+// The topic tables (both pages) and the template editor of Step 4.
+bool Save_MQTT_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder);
+
 } // namespace fabrello::ui

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,9 +32,9 @@ void initialWidths(GridView* v, bool publish)
     struct W {
         int col, width;
     };
-    static const W pubWidths[] = {{mqtt::pub::N, 44},        {mqtt::pub::Topic, 220},   {mqtt::pub::Retained, 64},
+    static const W pubWidths[] = {{mqtt::pub::N, 44},        {mqtt::pub::Topic, 200},   {mqtt::pub::Retained, 64},
                                   {mqtt::pub::QoS, 48},      {mqtt::pub::DataType, 80}, {mqtt::pub::Dimension, 72},
-                                  {mqtt::pub::Position, 66}, {mqtt::pub::Template, 150}, {mqtt::pub::OnChange, 72},
+                                  {mqtt::pub::Position, 66}, {mqtt::pub::Template, 140}, {mqtt::pub::OnChange, 72},
                                   {mqtt::pub::OnCMD, 60},    {mqtt::pub::OnTimer, 64},  {mqtt::pub::Time, 72}};
     static const W subWidths[] = {{mqtt::sub::N, 44},        {mqtt::sub::Topic, 260},   {mqtt::sub::QoS, 48},
                                   {mqtt::sub::DataType, 80}, {mqtt::sub::Dimension, 72}, {mqtt::sub::Position, 66},
@@ -209,7 +210,9 @@ void TFMQTT_Set_Topic::FormShow()
     for (GridView* grid : {ACG_Pub, ACG_Sub}) {
         grid->applyHiddenColumns();
         grid->setCurrentCell(1, 1);
+        // From the top left corner, row numbers in sight.
         grid->scrollToTop();
+        grid->horizontalScrollBar()->setValue(0);
     }
     PC_MQTT->setCurrentIndex(0);
     ACG_Pub->setFocus();

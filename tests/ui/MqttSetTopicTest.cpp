@@ -156,6 +156,9 @@ private Q_SLOTS:
         Opened o(full);
         QCOMPARE(o.d->size(), QSize(1100, 337));
         QCOMPARE(o.d->minimumSize(), QSize(1100, 337));
+        // Opened at the top left corner, row numbers in sight.
+        QCOMPARE(o.pubView->columnViewportPosition(0), 0);
+        QCOMPARE(o.pubView->rowViewportPosition(0), 0);
         QCOMPARE(o.pubView->model()->rowCount(), 1024);
         QCOMPARE(o.pubView->model()->columnCount(), 18);
         QCOMPARE(o.subView->model()->columnCount(), 15);
