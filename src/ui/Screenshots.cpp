@@ -1,6 +1,7 @@
 #include "ui/Screenshots.h"
 
 #include "ui/TFAbout.h"
+#include "ui/TFBoot.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
@@ -144,6 +145,21 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     pg->Is_Change = false;
     pg->hide();
 
+    // The update dialog: the Ethernet layout the update step opens, and the
+    // serial layout. Only shown: no update is started.
+    TFBoot* boot = main.Boot_Dialog();
+    boot->Form_Type = 1;
+    boot->FormShow();
+    boot->show();
+    ok = save(boot, folder, "update_device") && ok;
+    boot->hide();
+    boot->Form_Type = 0;
+    boot->FormShow();
+    boot->show();
+    ok = save(boot, folder, "update_device_serial") && ok;
+    boot->hide();
+    boot->Form_Type = 1;
+
     // The main window and the communication dialog in German.
     std::string language = "Deutsch";
     ctx.shell.messages.Load_Language(ctx.workspace().Language_Dir, language);
@@ -154,6 +170,10 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     ok = save(pg, folder, "communication_parameters_de") && ok;
     pg->Is_Change = false;
     pg->hide();
+    boot->FormShow();
+    boot->show();
+    ok = save(boot, folder, "update_device_de") && ok;
+    boot->hide();
     return ok;
 }
 

@@ -18,7 +18,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
+#include <QIcon>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -72,6 +76,27 @@ QWidget* panel(QWidget* parent, const char* name)
     return p;
 }
 
+// Two arrows chasing each other, drawn rather than looked up in an icon theme
+// (a theme lookup searches the icon folders at start-up).
+QIcon refreshIcon()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(0x1f, 0x4e, 0x8c);
+    p.setPen(QPen(blue, 3.5, Qt::SolidLine, Qt::RoundCap));
+    const QRectF circle(6, 6, 20, 20);
+    p.drawArc(circle, 30 * 16, 130 * 16);
+    p.drawArc(circle, 210 * 16, 130 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    // Arrow heads at the ends of the two arcs (at 160 and 340 degrees).
+    p.drawPolygon(QPolygonF({QPointF(2, 11), QPointF(12, 11), QPointF(6, 19)}));
+    p.drawPolygon(QPolygonF({QPointF(30, 21), QPointF(20, 21), QPointF(26, 13)}));
+    return QIcon(pm);
+}
+
 } // namespace
 
 TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
@@ -119,7 +144,8 @@ TFBoot::TFBoot(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     CB_COM_Port->setObjectName("CB_COM_Port");
     L_COM_Port->setBuddy(CB_COM_Port);
     Btn_COM_List = Make_Button(P_Serial, "Btn_COM_List");
-    Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Btn_COM_List->setIcon(refreshIcon());
+    Btn_COM_List->setIconSize(QSize(16, 16));
     Btn_COM_List->setToolTip("Update COM Ports List");
     Btn_COM_List->setAccessibleName("Update COM Ports List");
     auto* ports = new QHBoxLayout;
