@@ -45,6 +45,8 @@ public:
     // Serves what arrives within 'wait' (at most one wait), then returns.
     void Serve_Once(std::chrono::microseconds wait);
 
+    // The ports as bound (a port asked as 0 is the one the system chose).
+    Ports Bound_Ports() const { return {m_ports[0], m_ports[1], m_ports[2]}; }
     uint64_t Received() const { return m_received; }
     bool Stopped_Answering() const { return m_stopped; }
     const boot::ServerCounts& Counts() const { return m_server.Counts(); }
