@@ -2,6 +2,7 @@
 
 #include "boot/Udp.h"
 #include "ui/Widgets.h"
+#include "ui/WindowRules.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -89,7 +90,7 @@ TFEthernet_Update::TFEthernet_Update(const shell::MessageTable& messages,
     L_Result->setMinimumHeight(L_Result->fontMetrics().height() * 3);
     L_Result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Btn_Close = Make_Button(this, "Btn_Close");
-    Btn_Close->setDefault(true);
+    Set_Default_Button(Btn_Close);
 
     auto* title_ = new QVBoxLayout;
     title_->addWidget(L_SW_Code);
@@ -171,10 +172,17 @@ void TFEthernet_Update::Set_Lang()
     L_Bytes->setText(qs(m[M_Bytes]) + ":");
     L_Retries->setText(qs(m[M_Retries]) + ":");
     L_Elapsed->setText(qs(m[M_Elapsed]) + ":");
-    Btn_Close->setText(qs(m[m_running ? M_Stop : M_Close]));
+    setCloseText();
     showProgress(m_last);
     if (!m_handOff)
         L_Result->setText(qs(m[M_Bad_Hand_Off]) + "\n" + qs(m_refusal));
+}
+
+// Stop while a transfer runs, Close otherwise.
+void TFEthernet_Update::setCloseText()
+{
+    Btn_Close->setText(qs(m_messages[m_running ? M_Stop : M_Close]));
+    Assign_Mnemonics({Btn_Close});
 }
 
 QString TFEthernet_Update::phaseText(const std::string& phase) const
@@ -241,7 +249,7 @@ void TFEthernet_Update::Start(boot::ClientOptions options)
     if (!m_handOff || m_running || m_worker.joinable())
         return;
     m_running = true;
-    Btn_Close->setText(qs(m_messages[M_Stop]));
+    setCloseText();
     m_worker = std::thread([this, options] {
         updater::UpdateCallbacks cb;
         cb.progress = [this](const updater::UpdateProgress& p) {
@@ -252,7 +260,7 @@ void TFEthernet_Update::Start(boot::ClientOptions options)
                     m_running = false;
                     m_finished = true;
                     m_status = p.status;
-                    Btn_Close->setText(qs(m_messages[M_Close]));
+                    setCloseText();
                     Btn_Close->setEnabled(true);
                     if (p.status == updater::Exit_Success)
                         QTimer::singleShot(m_closeDelayMs, this, &QDialog::accept);

@@ -47,6 +47,7 @@ protected:
 private:
     void showProgress(const updater::UpdateProgress& p);
     void Btn_CloseClick();
+    void setCloseText();
     QString phaseText(const std::string& phase) const;
     QString resultHeadline(int status) const;
 

@@ -31,7 +31,7 @@ struct UpdateProgress {
     int current = -1;         // index of the running operation
     uint64_t done = 0;        // over all operations
     uint64_t total = 0;
-    uint64_t bytesSent = 0;   // payload bytes sent (repeats not counted)
+    uint64_t bytesSent = 0;   // file bytes sent to the device (repeats not counted)
     uint64_t retries = 0;     // datagrams sent again
     double seconds = 0;       // since the start
     bool finished = false;

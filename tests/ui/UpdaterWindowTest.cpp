@@ -2,6 +2,7 @@
 // bars and figures it shows, the result in the user's language, closing by
 // itself after success, staying open after a failure, and the Stop button.
 #include "TestSupport.h"
+#include "UiTestSupport.h"
 
 #include "boot/Client.h"
 #include "device/DeviceServer.h"
@@ -11,6 +12,7 @@
 #include "shell/MessageTable.h"
 #include "shell/Workspace.h"
 #include "ui/TFEthernet_Update.h"
+#include "ui/WindowRules.h"
 #include "update/HandOff.h"
 #include "updater/HandOffReader.h"
 
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(close->isDefault());
 
         w.Start();
-        QCOMPARE(close->text(), QString::fromStdString(messages[971])); // Stop while it runs
+        QCOMPARE(ui::Plain_Text(close->text()), QString::fromStdString(messages[971])); // Stop while it runs
         QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 30000);
         QCOMPARE(w.Status(), 0);
         QCOMPARE(child<QProgressBar>(w, "PB_Total")->value(), 1000);
@@ -131,7 +133,7 @@ private Q_SLOTS:
             QCOMPARE(grid->item(r - 1, 4)->text(), QString::fromStdString(messages[980]));
         }
         QVERIFY(child<QLabel>(w, "L_Result")->text().startsWith(QString::fromStdString(messages[982])));
-        QCOMPARE(close->text(), QString::fromStdString(messages[970]));
+        QCOMPARE(ui::Plain_Text(close->text()), QString::fromStdString(messages[970]));
         QVERIFY(child<QLabel>(w, "L_Bytes_Value")->text().endsWith(QString(" / %1").arg(49184 + 2048 + 8 + 174)));
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
         QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -200,16 +202,17 @@ private Q_SLOTS:
         test::TempDir tmp;
         for (const char* language : {"English", "Deutsch", "Italiano"}) {
             const auto messages = messagesIn(language);
+            // Before, during (Stop) and after a transfer that fails at once.
             ui::TFEthernet_Update w(messages, handOffFor(tmp, {1, 1, 1}));
             w.show();
-            for (QLabel* l : w.findChildren<QLabel*>()) {
-                if (l->wordWrap() || l->text().isEmpty())
-                    continue;
-                QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(l->text()),
-                         qPrintable(QString("%1: %2 in %3").arg(l->objectName(), l->text(), language)));
-            }
-            auto* close = child<QPushButton>(w, "Btn_Close");
-            QVERIFY(close->width() >= close->fontMetrics().horizontalAdvance(close->text()));
+            QVERIFY(test::Cut_Texts(&w).empty());
+            boot::ClientOptions fast;
+            fast.silenceLimit = 100ms;
+            w.Start(fast);
+            QVERIFY(test::Cut_Texts(&w).empty());
+            QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 10000);
+            for (const auto& cut : test::Cut_Texts(&w))
+                QFAIL(qPrintable(QString::fromStdString(cut) + " in " + language));
         }
     }
 };
