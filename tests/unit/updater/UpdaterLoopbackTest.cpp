@@ -64,10 +64,13 @@ struct Loopback : ::testing::Test {
     std::filesystem::path Project(const std::string& name, bool demo)
     {
         const auto dir = tmp / name;
+        std::filesystem::create_directories(dir);
+        // From the sources: other tests build the staged copy's banks meanwhile.
         if (demo)
-            std::filesystem::copy(Stage_Dir() / "PROJECTS/Demo", dir, std::filesystem::copy_options::recursive);
-        else
-            std::filesystem::create_directories(dir);
+            for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FABRELLO_SOURCE_DIR)
+                                                                     / "resources/PROJECTS/Demo"))
+                if (e.is_regular_file())
+                    std::filesystem::copy_file(e.path(), dir / e.path().filename());
         const auto r = test::Run_Cli({"build-image", dir.string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return dir;
