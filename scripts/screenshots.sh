@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual display (Xvfb) in a copy of the staged
 # program folder with the demo configuration open, and saves pictures of the
-# main window and of each dialog into doc/screenshots/ (or the folder given).
+# main window and of each dialog into doc/screenshots/ (or the folder given),
+# then updates a simulated converter on the loopback address 127.0.15.1 (5 %
+# of the datagrams lost) and saves the updater's window during and after it.
 #   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,9 +11,18 @@ build=${1:-build}
 out=$(realpath -m "${2:-doc/screenshots}")
 [ -x "$build/bin/fabrello" ] || { echo "build $build first (no $build/bin/fabrello)" >&2; exit 1; }
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+device_pid=
+trap '[ -n "$device_pid" ] && kill "$device_pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$build/bin/." "$work/"
 printf '<Conf_Settings><lastproj><projectname>Demo</projectname></lastproj></Conf_Settings>' >"$work/Fabrello.xml"
 mkdir -p "$out"
 XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$work/fabrello" --program-dir "$work" --screenshots "$out"
+
+"$work/fabrello-cli" build-image "$work/PROJECTS/Demo" >/dev/null
+"$work/fabrello-cli" --program-dir "$work" handoff "$work/PROJECTS/Demo" --ip 127.0.15.1 --option 0
+"$work/fabrello-device" --address 127.0.15.1 --state "$work/device" --loss 0.05 --seed 3 >"$work/device.log" &
+device_pid=$!
+for _ in $(seq 50); do grep -q Listening "$work/device.log" 2>/dev/null && break; sleep 0.1; done
+XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$work/Ethernet_Update" --screenshots "$out"

@@ -116,7 +116,8 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
             s.datagram.clear();
             Encode_To(s.datagram, r.command, false, Status::Ok, base + uint32_t(next), r.address,
                       r.payload);
-            m_stats.bytesSent += r.payload.size();
+            if (r.command == Command::Write)
+                m_stats.bytesSent += r.payload.size();
             send(next, now);
             ++next;
             ++inFlight;

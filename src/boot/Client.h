@@ -42,7 +42,7 @@ struct ClientStats {
     uint64_t sent = 0;      // datagrams sent, repeats included
     uint64_t retries = 0;   // repeats
     uint64_t answers = 0;   // answers matched to a request
-    uint64_t bytesSent = 0; // payload bytes of first sends
+    uint64_t bytesSent = 0; // bytes written to the device (write payloads, repeats not counted)
 };
 
 // The device did not answer (after the fall-back port, or after the tries of one request).

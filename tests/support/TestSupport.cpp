@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -91,6 +92,98 @@ CliResult Run_Cli(const std::vector<std::string>& args)
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = Read_All(outFile);
     r.err = Read_All(errFile);
+    return r;
+}
+
+ChildProcess::ChildProcess(const std::filesystem::path& exe, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all{exe.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto out = m_dir / "out", err = m_dir / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&m_pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + all[0]);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    Stop();
+}
+
+bool ChildProcess::Running()
+{
+    if (m_pid < 0)
+        return false;
+    int status = 0;
+    const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == 0)
+        return true;
+    m_status = (r == m_pid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    m_pid = -1;
+    return false;
+}
+
+bool ChildProcess::Wait_For_Output(const std::string& text, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (Out().find(text) != std::string::npos)
+            return true;
+        if (!Running() || std::chrono::steady_clock::now() > end)
+            return Out().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() > end) {
+            Stop();
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return m_status;
+}
+
+int ChildProcess::Stop()
+{
+    if (!Running())
+        return m_status;
+    ::kill(m_pid, SIGTERM);
+    for (int i = 0; i < 100 && Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (m_pid >= 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        m_status = -1;
+    }
+    return m_status;
+}
+
+CliResult Run_Program(const std::string& name, const std::vector<std::string>& args,
+                      std::chrono::milliseconds limit)
+{
+    ChildProcess p(Stage_Dir() / name, args);
+    CliResult r;
+    r.status = p.Wait(limit);
+    r.out = p.Out();
+    r.err = p.Err();
     return r;
 }
 

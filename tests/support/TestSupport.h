@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the test suites: scratch folders and running fabrello-cli.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include <sys/resource.h>
@@ -49,6 +51,38 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// A program started in the background with its output in files. It is ended
+// (SIGTERM, then SIGKILL) by its pid when the object goes, so a failing test
+// leaves nothing running.
+class ChildProcess {
+public:
+    ChildProcess(const std::filesystem::path& exe, const std::vector<std::string>& args);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Waits until the standard output holds 'text'; false when the program
+    // ended first or 'limit' passed.
+    bool Wait_For_Output(const std::string& text, std::chrono::milliseconds limit);
+    // Waits for the end within 'limit'; the exit status, or -1 when it had to be killed.
+    int Wait(std::chrono::milliseconds limit);
+    // Ends it now (SIGTERM, SIGKILL after a second); the exit status or -1.
+    int Stop();
+    bool Running();
+    std::string Out() const { return Read_All(m_dir.path() / "out"); }
+    std::string Err() const { return Read_All(m_dir.path() / "err"); }
+
+private:
+    TempDir m_dir;
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
+
+// Runs a staged program to its end, killed after 'limit' (status -1 then).
+CliResult Run_Program(const std::string& name, const std::vector<std::string>& args,
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The staged program folder and the fixtures folder.
 std::filesystem::path Stage_Dir();

@@ -1,0 +1,368 @@
+#include "device/SimulatedDevice.h"
+
+#include "boot/Crc32.h"
+#include "boot/Protocol.h"
+#include "device/Summary.h"
+#include "image/Inspector.h"
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+
+#include <cstdio>
+
+namespace fabrello::device {
+
+using boot::Answer;
+using boot::Command;
+using boot::Packet;
+using boot::Region;
+using boot::RegionKind;
+using boot::Status;
+
+namespace {
+
+constexpr const char* kBankFiles[3] = {"bank1.bin", "bank2.bin", "bank3.bin"};
+constexpr const char* kFirmwareFile = "SimZRC.sim";
+constexpr const char* kInternalFile = "internal.bin";
+
+std::string hex(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%05X", v);
+    return buf;
+}
+
+Answer refuse(Status s, std::string why = {})
+{
+    return {s, std::move(why)};
+}
+
+uint32_t sum32(std::string_view bytes)
+{
+    uint32_t s = 0;
+    for (unsigned char c : bytes)
+        s += c;
+    return s;
+}
+
+const Region& regionAt(uint32_t start)
+{
+    return *boot::Region_Of(start);
+}
+
+} // namespace
+
+SimulatedDevice::SimulatedDevice(std::filesystem::path stateDir) : m_dir(std::move(stateDir))
+{
+    std::error_code ec;
+    std::filesystem::create_directories(m_dir, ec);
+    if (!std::filesystem::is_directory(m_dir, ec))
+        throw Error("The state folder " + m_dir.string() + " cannot be created");
+    for (int n = 0; n < 3; ++n)
+        Read_File(m_dir / kBankFiles[n], m_banks[size_t(n)]);
+    if (Read_File(m_dir / kFirmwareFile, m_firmware)) {
+        std::string why;
+        m_firmwareInfo = boot::Check_Firmware_Image(m_firmware, &why);
+        if (!m_firmwareInfo)
+            say("The firmware in the state folder is not usable: " + why);
+    }
+    Read_File(m_dir / kInternalFile, m_internal);
+    m_internal.resize(regionAt(boot::kProtectedStart).size, char(0xFF));
+    m_bootMode = !m_firmwareInfo;
+}
+
+void SimulatedDevice::say(const std::string& line) const
+{
+    if (log)
+        log(line);
+}
+
+std::string SimulatedDevice::regionBytes(const Region& r) const
+{
+    std::string out;
+    switch (r.kind) {
+    case RegionKind::Bank: out = m_banks[size_t(r.bank - 1)]; break;
+    case RegionKind::Firmware: out = m_firmware; break;
+    case RegionKind::Protected: out = m_internal; break;
+    case RegionKind::Checksum_Record: break;
+    }
+    out.resize(r.size, char(0xFF));
+    return out;
+}
+
+SimulatedDevice::Staged& SimulatedDevice::stage(const Region& r)
+{
+    auto it = m_staged.find(r.start);
+    if (it == m_staged.end()) {
+        Staged s;
+        s.bytes = regionBytes(r);
+        it = m_staged.emplace(r.start, std::move(s)).first;
+    }
+    return it->second;
+}
+
+void SimulatedDevice::discard(const std::string& why)
+{
+    if (!m_staged.empty() || m_checksum)
+        say(why + ": the staged changes were discarded, the previous configuration stays active");
+    m_staged.clear();
+    m_checksum.reset();
+}
+
+void SimulatedDevice::Abandon(const std::string& why)
+{
+    discard(why);
+    m_unlocked = false;
+}
+
+Answer SimulatedDevice::Execute(const Packet& p, const boot::Endpoint& from, uint16_t localPort)
+{
+    const Answer a = execute(p, from, localPort);
+    if (a.status != Status::Ok && a.status != Status::Image_Invalid)
+        say(std::string("refused ") + boot::Command_Name(p.command) + " at " + hex(p.address) + ": "
+            + boot::Status_Text(a.status) + (a.payload.empty() ? "" : " (" + a.payload + ")"));
+    return a;
+}
+
+Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uint16_t localPort)
+{
+    const std::string_view payload = p.payload;
+
+    if (p.command == Command::Identify) {
+        boot::Identity id{m_bootMode, m_unlocked, uint16_t(boot::kMaxPayload),
+                    m_firmwareInfo ? uint32_t(m_firmwareInfo->major) << 16 | m_firmwareInfo->minor : 0,
+                    "fabrello-device ZRC"};
+        return {Status::Ok, boot::Encode_Identity(id)};
+    }
+    if (p.command == Command::Go_To_Boot) {
+        if (m_bootMode)
+            discard("The boot loader was restarted");
+        else
+            say("Go to boot: the application stops, the boot loader runs");
+        m_bootMode = true;
+        m_unlocked = false;
+        return {};
+    }
+    // The application answers only the two requests above.
+    if (localPort == kApplicationPort)
+        return refuse(Status::Bad_Request, "the application port takes only go-to-boot");
+    if (!m_bootMode)
+        return refuse(Status::Not_Boot_Mode);
+
+    switch (p.command) {
+    case Command::Unlock: {
+        if (p.address != boot::kProtectedStart)
+            return refuse(Status::Outside_Region, "the protection word belongs at " + hex(boot::kProtectedStart));
+        if (payload.size() != 2 && payload.size() != 4)
+            return refuse(Status::Bad_Request, "the protection word is 2 or 4 bytes");
+        const uint32_t word = payload.size() == 2 ? boot::Get_U16(payload, 0) : boot::Get_U32(payload, 0);
+        if (word != kProtectionWord) {
+            m_unlocked = false;
+            return refuse(Status::Locked, "wrong protection word");
+        }
+        const uint64_t client = uint64_t(from.address) << 16 | from.port;
+        if (client != m_session && (!m_staged.empty() || m_checksum))
+            discard("A new transfer began before the previous one finished");
+        m_session = client;
+        m_unlocked = true;
+        return {};
+    }
+    case Command::Erase: {
+        if (payload.size() != 4)
+            return refuse(Status::Bad_Request, "erase takes a 4-byte length");
+        const uint32_t length = boot::Get_U32(payload, 0);
+        const Region* r = boot::Region_Of(p.address, length);
+        if (!r || length == 0 || (r->kind != RegionKind::Bank && r->kind != RegionKind::Firmware))
+            return refuse(Status::Outside_Region);
+        if (!m_unlocked)
+            return refuse(Status::Locked);
+        Staged& s = stage(*r);
+        s.bytes.replace(p.address - r->start, length, length, char(0xFF));
+        s.erased = true;
+        if (r->kind == RegionKind::Firmware)
+            m_checksum.reset(); // a record of the old image no longer holds
+        return {};
+    }
+    case Command::Write: {
+        const Region* r = boot::Region_Of(p.address, payload.size());
+        if (!r || payload.empty() || (r->kind != RegionKind::Bank && r->kind != RegionKind::Firmware))
+            return refuse(Status::Outside_Region);
+        if (!m_unlocked)
+            return refuse(Status::Locked);
+        auto it = m_staged.find(r->start);
+        if (it == m_staged.end() || !it->second.erased)
+            return refuse(Status::Not_Erased);
+        Staged& s = it->second;
+        const size_t at = p.address - r->start;
+        // Flash cells are programmed only from the erased state.
+        for (size_t i = 0; i < payload.size(); ++i) {
+            const char old = s.bytes[at + i];
+            if (old != char(0xFF) && old != payload[i])
+                return refuse(Status::Not_Erased);
+        }
+        s.bytes.replace(at, payload.size(), payload);
+        s.high = std::max(s.high, at + payload.size());
+        return {};
+    }
+    case Command::Read: {
+        if (payload.size() != 2)
+            return refuse(Status::Bad_Request, "read takes a 2-byte length");
+        const uint16_t length = boot::Get_U16(payload, 0);
+        if (length == 0 || length > boot::kMaxPayload)
+            return refuse(Status::Bad_Request, "read length 1 ... 1024");
+        const Region* r = boot::Region_Of(p.address, length);
+        if (!r)
+            return refuse(Status::Outside_Region);
+        auto it = m_staged.find(r->start);
+        std::string data = it != m_staged.end() ? it->second.bytes.substr(p.address - r->start, length)
+                                                : regionBytes(*r).substr(p.address - r->start, length);
+        if (corruptReadBack)
+            data[data.size() / 2] = char(data[data.size() / 2] ^ 0x20);
+        return {Status::Ok, std::move(data)};
+    }
+    case Command::Write_Checksum: {
+        if (p.address != boot::kChecksumRecordStart)
+            return refuse(Status::Outside_Region, "the checksum record lies at " + hex(boot::kChecksumRecordStart));
+        if (payload.size() != 13)
+            return refuse(Status::Bad_Request, "the checksum record is 13 bytes");
+        if (!m_unlocked)
+            return refuse(Status::Locked);
+        ChecksumRecord rec{uint8_t(payload[0]), boot::Get_U32(payload, 1), boot::Get_U32(payload, 5),
+                           boot::Get_U32(payload, 9)};
+        if (rec.command != 0x01 && rec.command != 0x02)
+            return refuse(Status::Bad_Request, "unknown checksum kind");
+        const Region* r = boot::Region_Of(rec.start, rec.length);
+        if (!r || rec.length == 0 || (r->kind != RegionKind::Bank && r->kind != RegionKind::Firmware))
+            return refuse(Status::Outside_Region, "the checksum covers no image region");
+        auto it = m_staged.find(r->start);
+        const std::string bytes = it != m_staged.end() ? it->second.bytes : regionBytes(*r);
+        const std::string_view range = std::string_view(bytes).substr(rec.start - r->start, rec.length);
+        const uint32_t actual = rec.command == 0x02 ? boot::Crc32(range) : sum32(range);
+        if (actual != rec.checksum) {
+            say("Checksum record refused: the memory does not match the checksum sent");
+            return refuse(Status::Image_Invalid, "the memory does not match the checksum record");
+        }
+        m_checksum = rec;
+        return {};
+    }
+    case Command::Write_Internal: {
+        if (payload.size() < 2)
+            return refuse(Status::Bad_Request, "internal data: a command byte and at least one data byte");
+        const Region* r = boot::Region_Of(p.address, payload.size() - 1);
+        if (!r || r->kind != RegionKind::Protected)
+            return refuse(Status::Outside_Region, "internal data belong in the protected area");
+        if (!m_unlocked)
+            return refuse(Status::Locked);
+        if (payload[0] != 0x02)
+            return refuse(Status::Bad_Request, "unknown internal data command");
+        Staged& s = stage(*r);
+        s.bytes.replace(p.address - r->start, payload.size() - 1, payload.substr(1));
+        s.high = s.bytes.size();
+        s.erased = true;
+        return {};
+    }
+    case Command::Go_To_App:
+        return goToApp();
+    default:
+        return refuse(Status::Bad_Request);
+    }
+}
+
+std::optional<std::string> SimulatedDevice::verify(std::string& firmware,
+                                                   std::array<std::optional<std::string>, 3>& banks) const
+{
+    bool banksStaged = false;
+    for (const auto& [start, s] : m_staged) {
+        const Region& r = regionAt(start);
+        if (r.kind == RegionKind::Bank) {
+            banks[size_t(r.bank - 1)] = s.bytes.substr(0, s.high);
+            banksStaged = true;
+        } else if (r.kind == RegionKind::Firmware) {
+            firmware = s.bytes.substr(0, s.high);
+            std::string why;
+            if (!boot::Check_Firmware_Image(firmware, &why))
+                return why;
+            if (!m_checksum || m_checksum->start != boot::kFirmwareStart
+                || m_checksum->length != firmware.size())
+                return std::string("the new firmware has no checksum record that covers it");
+        }
+    }
+    if (banksStaged) {
+        std::optional<std::string_view> views[3];
+        for (int n = 0; n < 3; ++n) {
+            if (!banks[size_t(n)] && !m_banks[size_t(n)].empty())
+                banks[size_t(n)] = m_banks[size_t(n)];
+            if (banks[size_t(n)])
+                views[n] = *banks[size_t(n)];
+        }
+        const image::InspectReport report = image::Inspect_Banks(views[0], views[1], views[2]);
+        if (!report.Ok()) {
+            std::string why = "the configuration does not verify: " + report.Problems.front();
+            if (report.Problems.size() > 1)
+                why += " (and " + std::to_string(report.Problems.size() - 1) + " more)";
+            return why;
+        }
+    }
+    return std::nullopt;
+}
+
+Answer SimulatedDevice::goToApp()
+{
+    std::string firmware;
+    std::array<std::optional<std::string>, 3> banks;
+    if (auto why = verify(firmware, banks)) {
+        say("Update refused: " + *why);
+        discard("Update refused");
+        m_unlocked = false;
+        return refuse(Status::Image_Invalid, *why);
+    }
+
+    std::vector<PendingFile> files;
+    for (const auto& [start, s] : m_staged) {
+        const Region& r = regionAt(start);
+        if (r.kind == RegionKind::Bank)
+            files.push_back({m_dir / kBankFiles[r.bank - 1], *banks[size_t(r.bank - 1)]});
+        else if (r.kind == RegionKind::Firmware)
+            files.push_back({m_dir / kFirmwareFile, firmware});
+        else if (r.kind == RegionKind::Protected)
+            files.push_back({m_dir / kInternalFile, s.bytes});
+    }
+    if (!files.empty()) {
+        try {
+            Write_Files_Atomic(files);
+        } catch (const Error& e) {
+            say(std::string("Update not stored: ") + e.what());
+            discard("Update not stored");
+            m_unlocked = false;
+            return refuse(Status::Image_Invalid, std::string("the device cannot store it: ") + e.what());
+        }
+        for (const auto& [start, s] : m_staged) {
+            const Region& r = regionAt(start);
+            if (r.kind == RegionKind::Bank)
+                m_banks[size_t(r.bank - 1)] = *banks[size_t(r.bank - 1)];
+            else if (r.kind == RegionKind::Protected)
+                m_internal = s.bytes;
+        }
+        if (!firmware.empty()) {
+            m_firmware = firmware;
+            m_firmwareInfo = boot::Check_Firmware_Image(m_firmware);
+        }
+    }
+    m_staged.clear();
+    m_checksum.reset();
+    m_unlocked = false;
+    m_bootMode = !m_firmwareInfo;
+    say(files.empty() ? "Go to application: nothing was changed"
+                      : "Update applied: " + std::to_string(files.size()) + " file(s) now active");
+    if (m_bootMode)
+        say("No usable firmware: the device stays in boot mode");
+    say(Summary());
+    return {};
+}
+
+std::string SimulatedDevice::Summary() const
+{
+    return Describe_Device(m_banks, m_firmwareInfo, m_bootMode);
+}
+
+} // namespace fabrello::device

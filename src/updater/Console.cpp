@@ -1,0 +1,48 @@
+// The console mode of Ethernet_Update: the same progress as the window, as lines.
+#include "updater/Updater.h"
+
+#include <cstdio>
+
+namespace fabrello::updater {
+
+int Run_Console(const std::filesystem::path& handOffFile, std::FILE* out, std::FILE* err)
+{
+    HandOff h;
+    try {
+        h = Load_Hand_Off(handOffFile);
+    } catch (const HandOffError& e) {
+        std::fprintf(err, "Ethernet_Update: the hand-off file %s is refused: %s\n",
+                     handOffFile.string().c_str(), e.what());
+        return Exit_Bad_Hand_Off;
+    }
+    std::fprintf(out, "%s\n", h.title.empty() ? "Ethernet Update" : h.title.c_str());
+    std::vector<int> quarter(h.operations.size(), 0);
+    UpdateCallbacks cb;
+    cb.line = [&](const std::string& line) {
+        std::fprintf(out, "%s\n", line.c_str());
+        std::fflush(out);
+    };
+    cb.progress = [&](const UpdateProgress& p) {
+        if (p.current < 0 || p.finished)
+            return;
+        const auto& op = p.operations[size_t(p.current)];
+        if (op.total == 0)
+            return;
+        const int q = int(op.done * 4 / op.total);
+        if (q <= quarter[size_t(p.current)])
+            return;
+        quarter[size_t(p.current)] = q;
+        std::fprintf(out, "[%d/%zu] %s: %d%% (%llu of %llu bytes), overall %d%%, %llu retries, %.2f s\n",
+                     p.current + 1, p.operations.size(), op.name.c_str(), q * 25,
+                     static_cast<unsigned long long>(op.done), static_cast<unsigned long long>(op.total),
+                     p.total ? int(p.done * 100 / p.total) : 100, static_cast<unsigned long long>(p.retries),
+                     p.seconds);
+        std::fflush(out);
+    };
+    const UpdateResult r = Run_Update(h, cb);
+    if (r.status != Exit_Success)
+        std::fprintf(err, "Ethernet_Update: %s\n", r.message.c_str());
+    return r.status;
+}
+
+} // namespace fabrello::updater

@@ -1,0 +1,221 @@
+// The updater window against a simulated converter in this process: the rows,
+// bars and figures it shows, the result in the user's language, closing by
+// itself after success, staying open after a failure, and the Stop button.
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+#include "boot/Client.h"
+#include "device/DeviceServer.h"
+#include "device/SimulatedDevice.h"
+#include "enocean/Catalog.h"
+#include "image/DeviceImage.h"
+#include "shell/MessageTable.h"
+#include "shell/Workspace.h"
+#include "ui/TFEthernet_Update.h"
+#include "ui/WindowRules.h"
+#include "update/HandOff.h"
+#include "updater/HandOffReader.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace fabrello;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A simulated converter on 127.0.0.1 with ports the system chose, served by a thread.
+class InProcessDevice {
+public:
+    explicit InProcessDevice(const std::filesystem::path& state, device::Faults faults = {})
+        : m_device(state), m_server(m_device, 0x7F000001, faults, {0, 0, 0})
+    {
+        m_thread = std::thread([this] { m_server.Run(m_stop); });
+    }
+    ~InProcessDevice()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    device::Ports ports() const { return m_server.Bound_Ports(); }
+
+private:
+    device::SimulatedDevice m_device;
+    device::DeviceServer m_server;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+shell::MessageTable messagesIn(std::string language)
+{
+    shell::MessageTable t;
+    t.Load_Language(std::filesystem::path(FABRELLO_SOURCE_DIR) / "resources/LANGUAGE", language);
+    return t;
+}
+
+// Firmware and the banks of an empty configuration, in a hand-off for 'ports'.
+updater::HandOff handOffFor(const test::TempDir& tmp, device::Ports ports, int option = 0)
+{
+    shell::Workspace ws;
+    ws.Set_Program_Dir(tmp.path() / "prog");
+    std::filesystem::create_directories(ws.Master_Dir);
+    std::filesystem::copy_file(test::Stage_Dir() / "MASTER/SimZRC.sim", ws.Master_Dir / "SimZRC.sim",
+                               std::filesystem::copy_options::overwrite_existing);
+    ws.Project_Dir = tmp.path() / "proj";
+    ws.Set_Files();
+    std::filesystem::create_directories(ws.Project_Dir / "bin");
+    enocean::TCatalog_EnOcean catalog;
+    image::DeviceImage img;
+    img.Build_Device_Image(ws, catalog);
+    img.Write_Bank_Files(ws);
+    const auto file = tmp.path() / "Ethernet_Update.xml";
+    test::Write_All(file, update::Hand_Off_Xml(ws, "127.0.0.1", option, true));
+    updater::HandOff h = updater::Load_Hand_Off(file);
+    h.bootPort = ports.boot;
+    h.bootPortSec = ports.bootSec;
+    h.applicationPort = ports.application;
+    for (auto& op : h.operations) {
+        op.port = ports.boot;
+        op.portSec = ports.bootSec;
+    }
+    return h;
+}
+
+template <typename T>
+T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+} // namespace
+
+class UpdaterWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void successShowsEveryBarFullAndClosesByItself()
+    {
+        test::TempDir tmp;
+        InProcessDevice dev(tmp.path() / "state");
+        const auto messages = messagesIn("Deutsch");
+        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.ports()));
+        w.Set_Close_Delay(200);
+        w.show();
+        QCOMPARE(w.windowTitle(), QString("Corvane - REVOR Ethernet Update"));
+        QCOMPARE(child<QLabel>(w, "L_Device_Value")->text(), QString("127.0.0.1"));
+        QCOMPARE(child<QLabel>(w, "L_Device")->text(), QString::fromStdString(messages[960] + ":"));
+        auto* grid = child<QTableWidget>(w, "ASG_Operations");
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString::fromStdString(messages[961]));
+        QCOMPARE(grid->item(0, 0)->text(), QString("SimZRC.sim"));
+        QCOMPARE(grid->item(2, 1)->text(), QString("0xA0000"));
+        QCOMPARE(grid->item(3, 2)->text(), QString("174"));
+        QCOMPARE(grid->item(1, 4)->text(), QString::fromStdString(messages[972])); // waiting
+        auto* close = child<QPushButton>(w, "Btn_Close");
+        QVERIFY(close->isDefault());
+
+        w.Start();
+        QCOMPARE(ui::Plain_Text(close->text()), QString::fromStdString(messages[971])); // Stop while it runs
+        QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 30000);
+        QCOMPARE(w.Status(), 0);
+        QCOMPARE(child<QProgressBar>(w, "PB_Total")->value(), 1000);
+        for (int r = 1; r <= 4; ++r) {
+            QCOMPARE(child<QProgressBar>(w, QString("PB_Operation_%1").arg(r).toLatin1())->value(), 1000);
+            QCOMPARE(grid->item(r - 1, 4)->text(), QString::fromStdString(messages[980]));
+        }
+        QVERIFY(child<QLabel>(w, "L_Result")->text().startsWith(QString::fromStdString(messages[982])));
+        QCOMPARE(ui::Plain_Text(close->text()), QString::fromStdString(messages[970]));
+        QVERIFY(child<QLabel>(w, "L_Bytes_Value")->text().endsWith(QString(" / %1").arg(49184 + 2048 + 8 + 174)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    void failureStaysOpenWithTheReason()
+    {
+        test::TempDir tmp;
+        boot::UdpSocket silent; // bound, never answers
+        QVERIFY(silent.Bind({0x7F000001, 0}));
+        const uint16_t port = silent.Local().port;
+        const auto messages = messagesIn("Italiano");
+        ui::TFEthernet_Update w(messages, handOffFor(tmp, {port, port, port}, 2));
+        w.Set_Close_Delay(50);
+        w.show();
+        boot::ClientOptions fast;
+        fast.silenceLimit = 200ms;
+        w.Start(fast);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 10000);
+        QCOMPARE(w.Status(), 4);
+        const QString result = child<QLabel>(w, "L_Result")->text();
+        QVERIFY2(result.startsWith(QString::fromStdString(messages[984])), qPrintable(result));
+        QVERIFY(result.contains("does not answer"));
+        // It failed while connecting: no operation began.
+        QCOMPARE(child<QTableWidget>(w, "ASG_Operations")->item(0, 4)->text(), QString::fromStdString(messages[972]));
+        QTest::qWait(300);
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void stopEndsTheTransferAndKeepsTheWindow()
+    {
+        test::TempDir tmp;
+        device::Faults slow;
+        slow.delayMs = 30;
+        InProcessDevice dev(tmp.path() / "state", slow);
+        const auto messages = messagesIn("English");
+        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.ports()));
+        w.show();
+        w.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>(w, "PB_Total")->value() > 0, 20000);
+        QTest::mouseClick(child<QPushButton>(w, "Btn_Close"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 10000);
+        QCOMPARE(w.Status(), 7);
+        QVERIFY(child<QLabel>(w, "L_Result")->text().startsWith(QString::fromStdString(messages[987])));
+        QVERIFY(w.isVisible());
+        QVERIFY(!std::filesystem::exists(tmp.path() / "state/SimZRC.sim"));
+    }
+
+    void refusedHandOffIsShownAndNothingStarts()
+    {
+        const auto messages = messagesIn("English");
+        ui::TFEthernet_Update w(messages, std::nullopt, "Boot_Port: the element is missing");
+        w.show();
+        w.Start();
+        QVERIFY(w.Finished());
+        QCOMPARE(w.Status(), 3);
+        QCOMPARE(child<QLabel>(w, "L_Result")->text(),
+                 QString::fromStdString(messages[983] + "\nBoot_Port: the element is missing"));
+        QCOMPARE(child<QTableWidget>(w, "ASG_Operations")->rowCount(), 0);
+    }
+
+    void everyTextFitsInEveryLanguage()
+    {
+        test::TempDir tmp;
+        for (const char* language : {"English", "Deutsch", "Italiano"}) {
+            const auto messages = messagesIn(language);
+            // Before, during (Stop) and after a transfer that fails at once.
+            ui::TFEthernet_Update w(messages, handOffFor(tmp, {1, 1, 1}));
+            w.show();
+            QVERIFY(test::Cut_Texts(&w).empty());
+            boot::ClientOptions fast;
+            fast.silenceLimit = 100ms;
+            w.Start(fast);
+            QVERIFY(test::Cut_Texts(&w).empty());
+            QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 10000);
+            for (const auto& cut : test::Cut_Texts(&w))
+                QFAIL(qPrintable(QString::fromStdString(cut) + " in " + language));
+        }
+    }
+};
+
+QTEST_MAIN(UpdaterWindowTest)
+#include "UpdaterWindowTest.moc"
