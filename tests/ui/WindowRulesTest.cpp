@@ -210,14 +210,17 @@ private Q_SLOTS:
     {
         UiFixture f;
         auto& w = f.Start();
-        // Enter in the edit field presses OK, once.
+        // Enter on the main window's focused step button opens its dialog;
+        // there, Enter in the edit field presses OK, once.
         On_Next_Modal([](QDialog* d) {
             auto* edit = d->findChild<QLineEdit*>("E_New_Proj");
             QCOMPARE(d->focusWidget(), edit);
             QTest::keyClicks(edit, "Plant");
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        Click(&w, "Btn_New");
+        auto* step = w.findChild<QPushButton*>("Btn_New");
+        step->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(step, Qt::Key_Return);
         QVERIFY(std::filesystem::is_directory(f.projects() / "Plant"));
         QCOMPARE(f.shell.workspace.Project_Name, std::string("Plant"));
         QVERIFY(f.prompter.shown.empty());
