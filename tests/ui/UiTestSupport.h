@@ -67,7 +67,8 @@ std::vector<std::string> Cut_Texts(QWidget* window);
 
 // Shows each dialog the main window owns (its FormShow run first when it has
 // one), every page of its tab widgets, and once more with every check box
-// ticked (rows that only appear then), and returns Cut_Texts of the main
+// ticked (rows that only appear then; a check box must start nothing by
+// itself), and returns Cut_Texts of the main
 // window and of each dialog. Dialogs added to the program later are covered
 // as soon as the main window creates them.
 std::vector<std::string> Cut_Texts_Of_Every_Window(ui::TFFabrelloFirmWare& main);

@@ -110,6 +110,38 @@ private Q_SLOTS:
         QVERIFY2(cut.empty(), ("texts cut off in " + language.toStdString() + ":" + joined(cut)).c_str());
     }
 
+    void parameterFieldsMakeWayForLongCaptions()
+    {
+        // The caption column grows to the longest caption of the language; the
+        // fields after it still end inside their panel.
+        for (const char* language : Languages) {
+            UiFixture f;
+            f.Add_Demo();
+            Write_Settings(f.dir(), "Demo", language);
+            auto& w = f.Start();
+            ui::TFParGen* d = w.ParGen_Dialog();
+            d->FormShow();
+            d->show();
+            for (const char* box : {"CB_MQTT_WillFlag", "CB_TLS_Enable", "CB_TLS_En_Server_Auth",
+                                    "CB_TLS_En_Client_Auth"})
+                d->findChild<QCheckBox*>(box)->setChecked(true);
+            QApplication::processEvents();
+            int fieldsLeft = 1 << 20;
+            for (QWidget* field : d->findChild<QWidget*>("CPG_Stack")->findChildren<QWidget*>()) {
+                if (!field->isVisible() || !field->objectName().startsWith("E_"))
+                    continue;
+                const QRect inBody = field->geometry();
+                QVERIFY2(field->parentWidget()->rect().contains(inBody),
+                         qPrintable(QString(language) + " " + field->objectName()));
+                fieldsLeft = std::min(fieldsLeft, inBody.left());
+            }
+            auto* poll = d->findChild<QLabel*>("L_NTP_Poll_Time");
+            QVERIFY(poll->geometry().right() < fieldsLeft);
+            d->Is_Change = false;
+            d->hide();
+        }
+    }
+
     void theTextCheckSeesACutText()
     {
         // The check itself: a label, a button and a check box too small for
@@ -210,14 +242,17 @@ private Q_SLOTS:
     {
         UiFixture f;
         auto& w = f.Start();
-        // Enter in the edit field presses OK, once.
+        // Enter on the main window's focused step button opens its dialog;
+        // there, Enter in the edit field presses OK, once.
         On_Next_Modal([](QDialog* d) {
             auto* edit = d->findChild<QLineEdit*>("E_New_Proj");
             QCOMPARE(d->focusWidget(), edit);
             QTest::keyClicks(edit, "Plant");
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        Click(&w, "Btn_New");
+        auto* step = w.findChild<QPushButton*>("Btn_New");
+        step->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(step, Qt::Key_Return);
         QVERIFY(std::filesystem::is_directory(f.projects() / "Plant"));
         QCOMPARE(f.shell.workspace.Project_Name, std::string("Plant"));
         QVERIFY(f.prompter.shown.empty());
