@@ -60,9 +60,40 @@ std::filesystem::path Full_Path(const std::filesystem::path& path)
     return full;
 }
 
+bool Is_Device_Address(std::string_view text)
+{
+    int parts = 0;
+    size_t i = 0;
+    while (parts < 4) {
+        const size_t start = i;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+            value = value * 10 + (text[i++] - '0');
+        const size_t digits = i - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
+            return false;
+        ++parts;
+        if (parts < 4) {
+            if (i >= text.size() || text[i] != '.')
+                return false;
+            ++i;
+        }
+    }
+    return i == text.size();
+}
+
+std::string Device_Address_Error(std::string_view text)
+{
+    return "The device address \"" + std::string(text)
+           + "\" is not an IPv4 address: write four numbers from 0 to 255 joined with \".\" (for example "
+             "192.168.2.205), without leading zeros";
+}
+
 std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& ipAddress, int option,
                          bool readBack)
 {
+    if (!Is_Device_Address(ipAddress))
+        throw Error(Device_Address_Error(ipAddress) + ". The hand-off file was not written.");
     const std::vector<Transfer> transfers = Transfers_Of(option);
 
     pugi::xml_document doc;
