@@ -2,7 +2,10 @@
 
 #include "base/Error.h"
 #include "base/Xml.h"
+#include "base/XmlText.h"
 #include "update/UpdateOptions.h"
+
+#include <tuple>
 
 namespace fabrello::update {
 namespace {
@@ -134,7 +137,25 @@ std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& i
         addText(op, "Ope_WID_Data", "0x00, 0x00, 0x00, 0x01");
         addText(op, "Ope_GoToApp_After", last ? "1" : "0");
     }
-    return Xml_To_String(doc);
+    try {
+        return Xml_To_String(doc);
+    } catch (const Error&) {
+        // Only the folder paths can hold what XML cannot carry (the address is
+        // checked above): say which folder, in the user's terms.
+        const bool banks = option != int(UpdateOption::Firmware);
+        const bool firmware = option != int(UpdateOption::Configuration);
+        for (const auto& [what, folder, used] :
+             {std::tuple<const char*, std::filesystem::path, bool>{"program's MASTER folder", workspace.Master_Dir,
+                                                                   firmware},
+              {"configuration folder", workspace.Project_Dir, banks}}) {
+            const std::string path = Full_Path(folder).string();
+            const std::string problem = Xml_Text_Problem(path);
+            if (used && !problem.empty())
+                throw Error("The path of the " + std::string(what) + " " + path + " holds " + problem
+                            + ", which the hand-off file cannot carry. The hand-off file was not written.");
+        }
+        throw;
+    }
 }
 
 void Compile_XML_Parameter_New_Boot(const shell::Workspace& workspace, const std::string& ipAddress,
