@@ -1,7 +1,18 @@
 #pragma once
-// Every file the program writes goes through here: the bytes go to a temporary
-// file in the target's folder, are flushed to disk, and the temporary file is
-// renamed over the target. A crash or a full disk leaves the old file whole.
+// Every file the program writes goes through here. What holds for every write:
+// - all or nothing: the bytes go to a temporary file in the target's folder,
+//   are flushed to disk, and the temporary is renamed over the target; the
+//   folder is flushed after the rename, so a write reported done survives a
+//   power loss. A crash or a full disk leaves the old file whole;
+// - nothing left behind: a temporary is named ".<target>.tmp-<pid>-<6 letters>";
+//   the next write of the same target removes such leftovers of processes that
+//   no longer run (a killed write), and only those;
+// - a protected target stays: a file the user may not write, or that has no
+//   write permission for anyone, is refused with an error naming it;
+// - a replaced file keeps its permission bits (and, where the system lets us,
+//   its owner); secrets (FileAccess::OwnerOnly) never become readable by others.
+#include "base/Error.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,8 +20,16 @@
 
 namespace fabrello {
 
+// Thrown when the new file (or set) is in place but the system could not
+// confirm that it reached the disk: unlike every other failure of a write,
+// the old content is gone.
+class Not_Durable_Error : public Error {
+public:
+    using Error::Error;
+};
+
 enum class FileAccess {
-    Normal,    // the usual permissions (0666 less the umask)
+    Normal,    // the usual permissions (0666 less the umask), or those of the file replaced
     OwnerOnly  // readable and writable by the owner only (0600): files holding secrets
 };
 
@@ -18,17 +37,30 @@ enum class FileAccess {
 void Write_File_Atomic(const std::filesystem::path& path, std::string_view bytes,
                        FileAccess access = FileAccess::Normal);
 
-// Several files replaced together: all are written to temporary files first and
-// only renamed once every one of them was written. If any write fails, none of
-// the targets is touched. Throws fabrello::Error on failure.
+// One file of a set, named inside the set's folder.
 struct PendingFile {
-    std::filesystem::path path;
+    std::string name;
     std::string bytes;
+    FileAccess access = FileAccess::Normal;
 };
-void Write_Files_Atomic(const std::vector<PendingFile>& files,
-                        FileAccess access = FileAccess::Normal);
 
-// Reads a whole file; returns false when it cannot be opened or read.
-bool Read_File(const std::filesystem::path& path, std::string& out);
+// Replaces the files of 'folder' as one set: the new files are written into a
+// fresh folder beside it (".<folder>.tmp-<pid>-<6 letters>"), together with
+// hard links to every other file the folder holds, and the two folders are
+// exchanged in one step (renameat2 RENAME_EXCHANGE). Anyone who opens the files
+// sees the old set or the new one, never a mix; a crash or a kill at any moment
+// leaves one of the two sets whole. Where the file system cannot exchange, the
+// old folder is first renamed aside and the new one put in its place: a crash
+// between the two renames leaves no folder instead of a mixed one. The folder
+// is created when missing (a symbolic link to a folder is followed and kept).
+// Refused, with nothing changed: a folder or a set file that is read-only, a
+// folder holding a sub-folder (it could not be carried over in one step), and
+// something other than a file in a set file's place. Throws fabrello::Error.
+void Write_File_Set_Atomic(const std::filesystem::path& folder, const std::vector<PendingFile>& files);
+
+// Reads a whole regular file. Returns false when it cannot be opened or read,
+// or is not a regular file (a folder, a named pipe, a device: opening those
+// never blocks); 'error' (when given) then says why, naming the file.
+bool Read_File(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
 } // namespace fabrello

@@ -9,8 +9,10 @@
 namespace fabrello {
 
 // Appends 'value' escaped as the DOM writer escapes an attribute value in double
-// quotes: "&", "<" and '"' as entities, characters below 32 as "&#NN;" (two
-// digits); everything else, ">" and "'" included, as it is.
+// quotes: "&", "<" and '"' as entities, tab, line feed and carriage return as
+// "&#NN;" (two digits); everything else, ">" and "'" included, as it is.
+// Throws fabrello::Error for a value XML cannot carry (Xml_Text_Problem: other
+// control characters, bytes that are not UTF-8), naming the attribute.
 void Append_Xml_Attribute_Value(std::string& out, std::string_view value);
 
 // Appends ' name="value"' with the value escaped as above.

@@ -27,6 +27,9 @@ int run(Context& ctx)
     const auto positionals = ctx.Positionals(1, 1);
     if (ip.empty())
         throw UsageError("--ip needs an address");
+    // The same addresses as the update dialog, no other text.
+    if (!update::Is_Device_Address(ip))
+        throw UsageError("--ip: " + update::Device_Address_Error(ip));
     const int optionIndex = parseChoice("--option", option, 2);
     const bool withReadBack = parseChoice("--read-back", readBack, 1) == 1;
 

@@ -1,5 +1,7 @@
 // fabrello-cli messages: the message table after the defaults and a language.
+#include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "shell/MessageTable.h"
 
@@ -38,9 +40,12 @@ int run(Context& ctx)
         table.Load_Default_Messages();
         if (byFile) {
             // The program treats an unreadable language file like a missing one; a
-            // file named on the command line that cannot be read is a mistake to report.
-            if (!table.Load_Language_File(languageFile))
-                throw Error("cannot read the language file " + languageFile);
+            // file named on the command line that cannot be read (missing, a
+            // folder, a pipe, a device) is a mistake to report.
+            std::string bytes, error;
+            if (!Read_File(languageFile, bytes, &error))
+                throw Error("Cannot use the language file " + languageFile + ": " + error);
+            table.Apply_Language_Text(Decode_Text_File(bytes));
         }
     }
     for (int i = 0; i < table.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 
+#include <climits>
 #include <filesystem>
 
 namespace fabrello::cli {
@@ -21,6 +22,13 @@ shell::Workspace Project_Workspace(const shell::Workspace& base, const std::stri
     if (dir.has_parent_path() && !dir.has_filename())
         dir = dir.parent_path();
     const fs::file_status status = fs::status(dir, ec);
+    // The system refuses paths over PATH_MAX bytes, and names over NAME_MAX:
+    // say so rather than that nothing is there. The longest path the commands
+    // form inside the folder (a bank file in the set writer's temporary
+    // folder) must fit as well.
+    constexpr size_t kLongestInside = 48;
+    if (ec == std::errc::filename_too_long || dir.native().size() + kLongestInside >= PATH_MAX)
+        throw Error("The path of the folder " + dirArg + " is too long for the system");
     if (!fs::exists(status))
         throw Error("The folder " + dirArg + " does not exist");
     if (!fs::is_directory(status))

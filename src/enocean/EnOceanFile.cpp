@@ -175,7 +175,8 @@ std::string EnOcean_Xml_Text(const TDevList& DevList)
 
 void Save_Configuration(const TDevList& DevList, const std::filesystem::path& file)
 {
-    Write_File_Atomic(file, EnOcean_Xml_Text(DevList));
+    // The devices' security keys are secrets: the file stays with its owner.
+    Write_File_Atomic(file, EnOcean_Xml_Text(DevList), FileAccess::OwnerOnly);
 }
 
 EnOceanLoadReport Load_Configuration(TDevList& DevList, const std::filesystem::path& file)

@@ -7,6 +7,7 @@
 #include "base/IntFromText.h"
 #include "base/Text.h"
 #include "base/Xml.h"
+#include "base/XmlText.h"
 #include "shell/ProductIdentity.h"
 
 #include <pugixml.hpp>
@@ -89,9 +90,7 @@ private:
             case '\n': s += attribute ? "&#10;" : "\n"; break;
             case '\r': s += attribute ? "&#13;" : "\r"; break;
             default:
-                if ((unsigned char)ch < 0x20)
-                    throw Error("The name of station (PROFINET_NAME_STA) holds a control "
-                                "character that a GSDML file cannot carry. Nothing was written.");
+                // Gsdml_Document refuses what XML cannot carry before writing.
                 s += ch;
             }
         }
@@ -153,6 +152,10 @@ std::string Gsdml_Document(const GsdmlValues& values)
     const std::string inputLength = std::to_string(values.inputLength);
     const std::string outputLength = std::to_string(values.outputLength);
     const std::string_view station = values.stationName;
+    // The engineering tools reject the whole file when one value is not XML.
+    if (const std::string problem = Xml_Text_Problem(station); !problem.empty())
+        throw Error("The name of station (PROFINET_NAME_STA) in ParGen.xml holds " + problem
+                    + ", which a GSDML file cannot carry. Nothing was written.");
 
     LineWriter w;
     w.out = "\xEF\xBB\xBF";

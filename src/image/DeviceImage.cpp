@@ -62,26 +62,21 @@ void DeviceImage::Write_Bank_Files(const shell::Workspace& ws) const
 {
     if (!m_complete)
         throw Error("The device image has not been built; the bank files were not written.");
-    std::filesystem::path bin = ws.Project_Dir / "bin";
-    std::error_code ec;
-    // The folder is made with the configuration, but a failure there is silent.
-    if (!std::filesystem::is_directory(bin, ec)) {
-        std::filesystem::create_directory(bin, ec);
-        if (ec)
-            throw Error("Cannot create the folder " + bin.string() + ": " + ec.message()
-                        + ". The bank files were not written.");
-    }
+    // Bank 1 holds addresses only; banks 2 and 3 carry the EnOcean security
+    // keys and the MQTT password and TLS key, so they stay with their owner.
     std::vector<PendingFile> files;
-    for (int n = 1; n <= 3; ++n) {
-        std::filesystem::path file = Bank_File(ws.Project_Dir, n);
-        // A folder in a bank file's place would only fail at the last rename,
-        // after the other banks were replaced: refuse it before anything changes.
-        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
-            throw Error("Cannot write the file " + file.string()
-                        + ": something other than a file is in its place. The bank files were not written.");
-        files.push_back({file, std::string(Bank_Bytes(n))});
+    for (int n = 1; n <= 3; ++n)
+        files.push_back({Bank_File({}, n).filename().string(), std::string(Bank_Bytes(n)),
+                         n == 1 ? FileAccess::Normal : FileAccess::OwnerOnly});
+    // The updater must never meet a mix of old and new banks: the three files
+    // are replaced as one set.
+    try {
+        Write_File_Set_Atomic(ws.Project_Dir / "bin", files);
+    } catch (const Not_Durable_Error&) {
+        throw;
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) + ". The bank files were not written.");
     }
-    Write_Files_Atomic(files);
 }
 
 } // namespace fabrello::image

@@ -31,10 +31,11 @@ public:
                             const enocean::TCatalog_EnOcean& catalog);
 
     // Replaces bin/bank1.bin ... bin/bank3.bin of the configuration with the
-    // banks of the last complete build. All three files are written to
-    // temporary files first and renamed only when all were written, so the
-    // updater never meets a mix of old and new banks. Throws fabrello::Error on
-    // any failure (no complete build, folder or file not writable).
+    // banks of the last complete build, as one set (Write_File_Set_Atomic): the
+    // updater never meets a mix of old and new banks, whatever stops the write.
+    // Banks 2 and 3 hold secrets and are readable by their owner only. Throws
+    // fabrello::Error on any failure (no complete build, folder or file not
+    // writable or protected); the old bank files then stay as they were.
     void Write_Bank_Files(const shell::Workspace& workspace) const;
 
     // Bank n (1 ... 3): its bytes and used length.

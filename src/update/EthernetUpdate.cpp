@@ -47,6 +47,13 @@ EthernetUpdateResult Run_Ethernet_Update(const UpdateChoice& choice, shell::AppS
     };
     EthernetUpdateResult result;
     const std::string address = choice.Address();
+    // Fields that do not form an address are refused before anything is sent:
+    // the echo would otherwise look the text up as a host name.
+    if (!Is_Device_Address(address)) {
+        prompter.Error(messages.Text(937));
+        result.outcome = UpdateOutcome::Address_Error;
+        return result;
+    }
     phase(UpdatePhase::Checking);
     const bool answered = check.Send_Ping(address, hooks.processEvents);
     if (!answered) {

@@ -2,7 +2,10 @@
 
 #include "base/Error.h"
 #include "base/Xml.h"
+#include "base/XmlText.h"
 #include "update/UpdateOptions.h"
+
+#include <tuple>
 
 namespace fabrello::update {
 namespace {
@@ -60,9 +63,40 @@ std::filesystem::path Full_Path(const std::filesystem::path& path)
     return full;
 }
 
+bool Is_Device_Address(std::string_view text)
+{
+    int parts = 0;
+    size_t i = 0;
+    while (parts < 4) {
+        const size_t start = i;
+        int value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+            value = value * 10 + (text[i++] - '0');
+        const size_t digits = i - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
+            return false;
+        ++parts;
+        if (parts < 4) {
+            if (i >= text.size() || text[i] != '.')
+                return false;
+            ++i;
+        }
+    }
+    return i == text.size();
+}
+
+std::string Device_Address_Error(std::string_view text)
+{
+    return "The device address \"" + std::string(text)
+           + "\" is not an IPv4 address: write four numbers from 0 to 255 joined with \".\" (for example "
+             "192.168.2.205), without leading zeros";
+}
+
 std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& ipAddress, int option,
                          bool readBack)
 {
+    if (!Is_Device_Address(ipAddress))
+        throw Error(Device_Address_Error(ipAddress) + ". The hand-off file was not written.");
     const std::vector<Transfer> transfers = Transfers_Of(option);
 
     pugi::xml_document doc;
@@ -103,7 +137,25 @@ std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& i
         addText(op, "Ope_WID_Data", "0x00, 0x00, 0x00, 0x01");
         addText(op, "Ope_GoToApp_After", last ? "1" : "0");
     }
-    return Xml_To_String(doc);
+    try {
+        return Xml_To_String(doc);
+    } catch (const Error&) {
+        // Only the folder paths can hold what XML cannot carry (the address is
+        // checked above): say which folder, in the user's terms.
+        const bool banks = option != int(UpdateOption::Firmware);
+        const bool firmware = option != int(UpdateOption::Configuration);
+        for (const auto& [what, folder, used] :
+             {std::tuple<const char*, std::filesystem::path, bool>{"program's MASTER folder", workspace.Master_Dir,
+                                                                   firmware},
+              {"configuration folder", workspace.Project_Dir, banks}}) {
+            const std::string path = Full_Path(folder).string();
+            const std::string problem = Xml_Text_Problem(path);
+            if (used && !problem.empty())
+                throw Error("The path of the " + std::string(what) + " " + path + " holds " + problem
+                            + ", which the hand-off file cannot carry. The hand-off file was not written.");
+        }
+        throw;
+    }
 }
 
 void Compile_XML_Parameter_New_Boot(const shell::Workspace& workspace, const std::string& ipAddress,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -111,6 +113,26 @@ TEST(MessagesCli, ErrorsAndUsage)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("missing.lng"), std::string::npos) << r.err;
+
+    // Only a regular file is a language file: a pipe without a writer must
+    // not hold the program, a folder or a device must not pass for an empty file.
+    ASSERT_EQ(::mkfifo((dir / "pipe.lng").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.lng");
+    struct {
+        std::string file;
+        const char* said;
+    } refused[] = {
+        {(dir / "pipe.lng").string(), "a named pipe"},
+        {(dir / "folder.lng").string(), "a folder"},
+        {"/dev/zero", "not a regular file"},
+        {(dir / std::string(300, 'n')).string(), "too long"},
+    };
+    for (const auto& c : refused) {
+        r = Run_Cli({"messages", "--language-file", c.file});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_TRUE(r.out.empty()) << c.file;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 
     r = Run_Cli({"messages", "--language", "A", "--language-file", "B"});
     EXPECT_EQ(r.status, 2);

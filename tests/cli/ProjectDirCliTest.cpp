@@ -87,6 +87,9 @@ TEST_F(ProjectDirCli, TheFolderNameAndFilePathsDoNotDependOnTheSpelling)
 TEST_F(ProjectDirCli, MissingFolderFileAndEmptyArgumentAreRefusedAlike)
 {
     InFolder here(tmp.path());
+    std::string longPath;
+    while (longPath.size() < 4200)
+        longPath += "folder/";
     const struct {
         std::string dir;
         std::string err;
@@ -97,6 +100,9 @@ TEST_F(ProjectDirCli, MissingFolderFileAndEmptyArgumentAreRefusedAlike)
         {"plain.txt", "plain.txt is not a folder\n"},
         {"plain.txt/", "plain.txt/ is not a folder\n"},
         {"", "No configuration folder given\n"},
+        // Too long for the system: one name over 255 bytes, or a path over 4095.
+        {std::string(300, 'n'), "The path of the folder " + std::string(300, 'n') + " is too long for the system\n"},
+        {longPath, "The path of the folder " + longPath + " is too long for the system\n"},
     };
     for (const auto& c : cases) {
         for (const char* command : kCommands) {

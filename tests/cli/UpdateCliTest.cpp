@@ -63,6 +63,10 @@ TEST_F(HandoffCli, ErrorsAndUsage)
         std::string err;
     } cases[] = {
         {{"--program-dir", prog, "handoff", proj}, 2, "--ip is required"},
+        {{"--program-dir", prog, "handoff", proj, "--ip", "hello"}, 2, "\"hello\" is not an IPv4 address"},
+        {{"--program-dir", prog, "handoff", proj, "--ip", "999.1.1.1"}, 2, "\"999.1.1.1\" is not an IPv4 address"},
+        {{"--program-dir", prog, "handoff", proj, "--ip", "1.2.3"}, 2, "\"1.2.3\" is not an IPv4 address"},
+        {{"--program-dir", prog, "handoff", proj, "--ip", "010.0.0.1"}, 2, "without leading zeros"},
         {{"--program-dir", prog, "handoff", proj, "--ip", "1.2.3.4", "--option", "3"}, 2, "--option"},
         {{"--program-dir", prog, "handoff", proj, "--ip", "1.2.3.4", "--read-back", "yes"}, 2, "--read-back"},
         {{"--program-dir", prog, "handoff", "--ip", "1.2.3.4"}, 2, "wrong number of arguments"},

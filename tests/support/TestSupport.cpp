@@ -64,17 +64,31 @@ FileSizeLimit::~FileSizeLimit()
 std::filesystem::path Stage_Dir() { return FABRELLO_STAGE_DIR; }
 std::filesystem::path Fixtures_Dir() { return FABRELLO_FIXTURES_DIR; }
 
-CliResult Run_Cli(const std::vector<std::string>& args)
+CliResult Run_Program(const std::vector<std::string>& argvIn, const std::vector<std::string>& env)
 {
     TempDir tmp;
     auto outFile = tmp / "out", errFile = tmp / "err";
-    std::string exe = (Stage_Dir() / "fabrello-cli").string();
-    std::vector<std::string> all{exe};
-    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> all = argvIn;
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    // The added settings replace inherited ones of the same name.
+    std::vector<std::string> envAll;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const auto& add : env)
+            replaced = replaced || s.compare(0, add.find('=') + 1, add, 0, add.find('=') + 1) == 0;
+        if (!replaced)
+            envAll.push_back(s);
+    }
+    envAll.insert(envAll.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : envAll)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -83,13 +97,14 @@ CliResult Run_Cli(const std::vector<std::string>& args)
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     CliResult r;
-    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        throw std::runtime_error("cannot start " + exe);
+        throw std::runtime_error("cannot start " + all[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = Read_All(outFile);
     r.err = Read_All(errFile);
     return r;
@@ -185,6 +200,24 @@ CliResult Run_Program(const std::string& name, const std::vector<std::string>& a
     r.out = p.Out();
     r.err = p.Err();
     return r;
+CliResult Run_Cli(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    std::vector<std::string> all{(Stage_Dir() / "fabrello-cli").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return Run_Program(all, env);
+}
+
+std::filesystem::path Fault_Shim() { return FABRELLO_FAULT_SHIM; }
+
+std::vector<std::string> Fault_Env(const std::vector<std::string>& settings)
+{
+    std::vector<std::string> env = settings;
+    env.push_back("LD_PRELOAD=" + Fault_Shim().string());
+    // In the sanitizer build the shim is loaded before the sanitizer's runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "")
+                  + "verify_asan_link_order=0");
+    return env;
 }
 
 } // namespace fabrello::test

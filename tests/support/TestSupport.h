@@ -28,13 +28,23 @@ std::string Read_All(const std::filesystem::path& file);
 void Write_All(const std::filesystem::path& file, const std::string& bytes);
 
 struct CliResult {
-    int status = -1;
+    int status = -1;  // exit status, -1 when the program did not exit by itself
+    int signal = 0;   // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };
 
-// Runs the staged fabrello-cli with the arguments (no shell involved).
-CliResult Run_Cli(const std::vector<std::string>& args);
+// Runs the staged fabrello-cli with the arguments (no shell involved);
+// 'env' ("NAME=VALUE") is added to this process's environment.
+CliResult Run_Cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// Runs any program (argv[0] is its path) the same way.
+CliResult Run_Program(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// The fault injector to load with LD_PRELOAD (tests/support/FaultShim.cpp
+// says how to drive it), and the environment that loads it for a run.
+std::filesystem::path Fault_Shim();
+std::vector<std::string> Fault_Env(const std::vector<std::string>& settings);
 
 // While it lives, no file of this process may grow beyond 'bytes': a write
 // past that fails (EFBIG) for the superuser too, so a test of a failed write

@@ -107,21 +107,25 @@ TEST(AtomicFile, FailuresThrowNameTheFileAndLeaveEverythingAsItWas)
 TEST(AtomicFile, SeveralFilesAreWrittenAllOrNone)
 {
     TempDir dir;
-    Write_All(dir / "a", "old a");
-    Write_All(dir / "b", "old b");
+    const fs::path set = dir / "set";
+    fs::create_directory(set);
+    Write_All(set / "a", "old a");
+    Write_All(set / "b", "old b");
     // The second file runs into the size limit: neither target changes.
     {
         FileSizeLimit small(1000);
-        EXPECT_THROW(Write_Files_Atomic({{dir / "a", "new a"}, {dir / "b", std::string(5000, 'b')}}), Error);
+        EXPECT_THROW(Write_File_Set_Atomic(set, {{"a", "new a"}, {"b", std::string(5000, 'b')}}), Error);
     }
-    EXPECT_EQ(Read_All(dir / "a"), "old a");
-    EXPECT_EQ(Read_All(dir / "b"), "old b");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Read_All(set / "a"), "old a");
+    EXPECT_EQ(Read_All(set / "b"), "old b");
+    EXPECT_EQ(names(set), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
 
-    Write_Files_Atomic({{dir / "a", "new a"}, {dir / "b", "new b"}, {dir / "c", ""}});
-    EXPECT_EQ(Read_All(dir / "a"), "new a");
-    EXPECT_EQ(Read_All(dir / "b"), "new b");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"a", "b", "c"}));
+    Write_File_Set_Atomic(set, {{"a", "new a"}, {"b", "new b"}, {"c", ""}});
+    EXPECT_EQ(Read_All(set / "a"), "new a");
+    EXPECT_EQ(Read_All(set / "b"), "new b");
+    EXPECT_EQ(names(set), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
 }
 
 TEST(AtomicFile, ReadFileReadsRegularFilesOnly)

@@ -263,3 +263,20 @@ TEST(EnOceanFile, CancelDevicesListEmptiesTheList)
     Cancel_Devices_List(list);
     EXPECT_TRUE(list.empty());
 }
+
+namespace {
+
+// The file carries the devices' security keys.
+TEST(EnOceanFile, SavedFileIsReadableAndWritableByItsOwnerOnly)
+{
+    TempDir dir;
+    Write_All(dir / "EnOcean.xml", "<EnOcean/>");
+    std::filesystem::permissions(dir / "EnOcean.xml", std::filesystem::perms(0644));
+    TDevList list;
+    ASSERT_NO_THROW(Save_Configuration(list, dir / "EnOcean.xml"));
+    ASSERT_NO_THROW(Save_Configuration(list, dir / "New.xml"));
+    for (const char* name : {"EnOcean.xml", "New.xml"})
+        EXPECT_EQ(std::filesystem::status(dir / name).permissions(), std::filesystem::perms(0600)) << name;
+}
+
+} // namespace

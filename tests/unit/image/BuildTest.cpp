@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace fabrello::image::test {
 namespace {
 
@@ -147,6 +149,26 @@ TEST(Build, AFolderInTheWayOfTheLastBankChangesNoFile)
     }
     EXPECT_TRUE(p.Bank_File_Bytes(1) == before[0]);
     EXPECT_TRUE(p.Bank_File_Bytes(2) == before[1]);
+}
+
+// Banks 2 and 3 carry the EnOcean security keys, the MQTT password and the
+// TLS key; bank 1 only addresses.
+TEST(Build, BanksHoldingSecretsAreReadableByTheirOwnerOnly)
+{
+    Project p;
+    p.Build().Write_Bank_Files(p.ws);
+    for (int n = 2; n <= 3; ++n)
+        ::chmod(Bank_File(p.Dir(), n).c_str(), 0644); // as an older version wrote them
+    p.Build().Write_Bank_Files(p.ws);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st{};
+    ::stat(Bank_File(p.Dir(), 1).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    for (int n = 2; n <= 3; ++n) {
+        ::stat(Bank_File(p.Dir(), n).c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << "bank " << n;
+    }
 }
 
 TEST(Build, ABinPathThatIsAFileIsAnError)

@@ -77,11 +77,39 @@ TEST_F(HandOffFixture, EachOptionWritesItsOperationsByteForByte)
     }
 }
 
-TEST_F(HandOffFixture, AddressTextIsWrittenAsTypedAndEscaped)
+// The fields take any key, but only an address reaches the file: the
+// updater would send to whatever it reads there.
+TEST(DeviceAddress, OnlyFourDecimalNumbersFrom0To255)
 {
-    // The fields take any key; the file must stay well-formed whatever they hold.
-    const std::string xml = Hand_Off_Xml(ws, "10.0.0.<1&", 1, true);
-    EXPECT_NE(xml.find("<IP_Address_Dev>10.0.0.&lt;1&amp;</IP_Address_Dev>"), std::string::npos);
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"192.168.2.205", true}, {"0.0.0.0", true}, {"255.255.255.255", true}, {"127.0.0.1", true},
+        {"10.0.0.<1&", false},   {"hello", false},  {"999.1.1.1", false},      {"256.1.1.1", false},
+        {"1.2.3", false},        {"1.2.3.4.5", false}, {"1.2.3.", false},      {".1.2.3", false},
+        {"1..2.3", false},       {"010.1.1.1", false}, {"1.2.3.04", false},    {"0x7f.0.0.1", false},
+        {"$C0.168.2.1", false},  {" 1.2.3.4", false}, {"1.2.3.4 ", false},     {"1.2.3.4\n", false},
+        {"+1.2.3.4", false},     {"1.2.3.1000", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Is_Device_Address(c.text), c.ok) << c.text;
+    EXPECT_FALSE(Is_Device_Address(std::string("1.2.3.4\0", 8)));
+}
+
+TEST_F(HandOffFixture, AnAddressTheUpdateWouldRefuseIsNotWritten)
+{
+    for (const char* bad : {"10.0.0.<1&", "hello", "999.1.1.1", "1.2.3"}) {
+        try {
+            Compile_XML_Parameter_New_Boot(ws, bad, 1, true);
+            ADD_FAILURE() << bad << " was written";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + bad + "\" is not an IPv4 address"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(ws.Program_Dir / kHandOffFileName));
 }
 
 TEST_F(HandOffFixture, RelativeFoldersBecomeFullPaths)

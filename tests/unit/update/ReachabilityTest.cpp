@@ -336,6 +336,28 @@ TEST_F(EthernetUpdateFixture, FailedCheckShowsItsMessageAndChangesNothing)
     }
 }
 
+// Fields that do not form an address: error 937 before anything is sent (a
+// text that is no address would otherwise be looked up as a host name).
+TEST_F(EthernetUpdateFixture, FieldsThatAreNoAddressAreRefusedBeforeTheEcho)
+{
+    for (const auto& fields : {std::array<std::string, 4>{"hello", "0", "0", "1"},
+                               std::array<std::string, 4>{"999", "1", "1", "1"},
+                               std::array<std::string, 4>{"1", "2", "3", ""},
+                               std::array<std::string, 4>{"010", "0", "0", "1"}}) {
+        prompter.shown.clear();
+        choice.ipFields = fields;
+        FakeEcho echo(clock, {R, R});
+        ReachabilityCheck check(echo, &clock);
+        auto r = Run_Ethernet_Update(choice, settings, ws, check, prompter, messages);
+        EXPECT_EQ(r.outcome, UpdateOutcome::Address_Error);
+        EXPECT_EQ(check.attempts, 0) << "an echo was sent to " << choice.Address();
+        ASSERT_EQ(prompter.shown.size(), 1u);
+        EXPECT_EQ(prompter.shown[0].text, "Error!!! Check the Ip Address");
+        EXPECT_EQ(settings.ipaddress, "192.168.2.205");
+        EXPECT_FALSE(handOffWritten());
+    }
+}
+
 TEST_F(EthernetUpdateFixture, AnsweringDeviceIsRememberedAndTheUpdaterRuns)
 {
     FakeEcho echo(clock, {R});
