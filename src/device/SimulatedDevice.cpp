@@ -321,15 +321,15 @@ Answer SimulatedDevice::goToApp()
     for (const auto& [start, s] : m_staged) {
         const Region& r = regionAt(start);
         if (r.kind == RegionKind::Bank)
-            files.push_back({m_dir / kBankFiles[r.bank - 1], *banks[size_t(r.bank - 1)]});
+            files.push_back({kBankFiles[r.bank - 1], *banks[size_t(r.bank - 1)]});
         else if (r.kind == RegionKind::Firmware)
-            files.push_back({m_dir / kFirmwareFile, firmware});
+            files.push_back({kFirmwareFile, firmware});
         else if (r.kind == RegionKind::Protected)
-            files.push_back({m_dir / kInternalFile, s.bytes});
+            files.push_back({kInternalFile, s.bytes});
     }
     if (!files.empty()) {
         try {
-            Write_Files_Atomic(files);
+            Write_File_Set_Atomic(m_dir, files);
         } catch (const Error& e) {
             say(std::string("Update not stored: ") + e.what());
             discard("Update not stored");

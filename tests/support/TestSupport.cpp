@@ -200,6 +200,8 @@ CliResult Run_Program(const std::string& name, const std::vector<std::string>& a
     r.out = p.Out();
     r.err = p.Err();
     return r;
+}
+
 CliResult Run_Cli(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     std::vector<std::string> all{(Stage_Dir() / "fabrello-cli").string()};
