@@ -12,6 +12,9 @@
 // Transfer / BareUdpLoop is the cost of everything the protocol and the device
 // add on top of moving the bytes (target: at most 1.5).
 //
+// TransferWithoutActivation: the same without the final go to application
+// (no verification of the banks, no state files): what the transfer itself costs.
+//
 // TransferLoss20: the same transfer with 20 % of the datagrams lost each way.
 #include "support/MaximalProject.h"
 
@@ -105,7 +108,7 @@ Fixture& fixture()
     return f;
 }
 
-void transfer(benchmark::State& state, double loss)
+void transfer(benchmark::State& state, double loss, bool activate = true)
 {
     Fixture& f = fixture();
     device::Faults faults;
@@ -123,6 +126,7 @@ void transfer(benchmark::State& state, double loss)
             op.port = ports.boot;
             op.portSec = ports.bootSec;
         }
+        h.operations.back().goToAppAfter = activate;
         updater::UpdateCallbacks cb;
         uint64_t r = 0;
         cb.progress = [&](const updater::UpdateProgress& p) { r = p.retries; };
@@ -138,6 +142,13 @@ void transfer(benchmark::State& state, double loss)
 void BM_Transfer(benchmark::State& state)
 {
     transfer(state, 0.0);
+}
+
+// Without the final go to application: the bytes moved, without the device's
+// verification of the banks and the storing of its state files.
+void BM_TransferWithoutActivation(benchmark::State& state)
+{
+    transfer(state, 0.0, false);
 }
 
 void BM_TransferLoss20(benchmark::State& state)
@@ -202,6 +213,7 @@ void BM_BareUdpLoop(benchmark::State& state)
 
 BENCHMARK(BM_BareUdpLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TransferWithoutActivation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferLoss20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
