@@ -328,9 +328,9 @@ TEST(Client, EveryRequestIsExecutedOnceDespiteLoss)
         EXPECT_EQ(executions.size(), requests.size()) << loss;
         for (const auto& [seq, count] : executions)
             EXPECT_EQ(count, 1) << "sequence " << seq << " with loss " << loss;
-        if (loss == 0.0)
-            EXPECT_EQ(client.Stats().retries, 0u);
-        else
+        // Without loss a repeat can still happen when the machine is slow to
+        // schedule the device's thread; only lost datagrams must cause them.
+        if (loss > 0.0)
             EXPECT_GT(client.Stats().retries, 0u);
         EXPECT_EQ(client.Stats().answers, requests.size());
     }
