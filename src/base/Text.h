@@ -33,6 +33,10 @@ bool Ends_With_Ignore_Ascii_Case(std::string_view text, std::string_view suffix)
 // A copy with the ASCII letters a-z in upper case; other bytes stay as they are.
 std::string Upper_Ascii(std::string_view s);
 
+// A text for one line of output: in double quotes, with backslash, quote, CR,
+// LF, tab and NUL written as \\, \", \r, \n, \t and \0.
+std::string Quoted_One_Line(std::string_view text);
+
 // "0x" followed by upper-case hexadecimal digits, at least two.
 std::string Hex_Display(int64_t value);
 

@@ -1,5 +1,6 @@
 // fabrello-cli inspect: the bank files of a configuration decoded back into
 // readable records, with the checks of the inspector.
+#include "base/Text.h"
 #include "cli/Cli.h"
 #include "cli/ProjectWorkspace.h"
 
@@ -41,22 +42,6 @@ std::string keyHex(const std::string& keyText)
     return out;
 }
 
-// A text shown on one line: quotes, with control characters escaped.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
 
 uint32_t textAddress(uint32_t offset) { return kBank3Address + offset; }
 
@@ -254,14 +239,14 @@ ordered_json toJson(const InspectReport& r)
 
 std::string textAt(const std::string& text, uint32_t offset)
 {
-    return quoted(text) + " at " + hex(textAddress(offset));
+    return Quoted_One_Line(text) + " at " + hex(textAddress(offset));
 }
 
 std::string stringAt(const TMQTTString& s)
 {
     if (s.Address == 0)
         return "(none)";
-    return quoted(s.CString) + " at " + hex(textAddress(s.Address)) + ", " + std::to_string(s.Len)
+    return Quoted_One_Line(s.CString) + " at " + hex(textAddress(s.Address)) + ", " + std::to_string(s.Len)
            + " bytes";
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/Text.h"
 #include "enocean/EnOceanFile.h"
 #include "image/BankFormat.h"
 #include "image/DeviceImage.h"
@@ -106,21 +107,6 @@ std::string hex(uint64_t v, int digits)
     return buf;
 }
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string octets(const std::array<uint8_t, 4>& a)
 {
@@ -155,27 +141,27 @@ std::vector<Value> parameterValues(const Rep& r)
         const auto& m = r.MQTT;
         const auto& c = m.Connect_Data;
         auto n = [](auto x) { return std::to_string(x); };
-        v.push_back({"MQTT_Server_URL", quoted(m.Server_Address)});
+        v.push_back({"MQTT_Server_URL", Quoted_One_Line(m.Server_Address)});
         v.push_back({"MQTT_Server_Port", n(m.Server_Port)});
-        v.push_back({"MQTT_Client_ID", quoted(c.ClientID.CString)});
+        v.push_back({"MQTT_Client_ID", Quoted_One_Line(c.ClientID.CString)});
         v.push_back({"MQTT_Keep_Alive", n(c.KeepAliveInterval)});
         v.push_back({"MQTT_Clean_Session", n(c.CleanSession)});
         v.push_back({"MQTT_WillFlag", n(c.WillFlag)});
-        v.push_back({"MQTT_Will_Topic_Name", quoted(m.Will.TopicName.CString)});
-        v.push_back({"MQTT_Will_Message", quoted(m.Will.WillMessage.CString)});
+        v.push_back({"MQTT_Will_Topic_Name", Quoted_One_Line(m.Will.TopicName.CString)});
+        v.push_back({"MQTT_Will_Message", Quoted_One_Line(m.Will.WillMessage.CString)});
         v.push_back({"MQTT_Will_Retained", n(m.Will.Retained)});
         v.push_back({"MQTT_Will_QoS", n(m.Will.QoS)});
-        v.push_back({"MQTT_Username", quoted(c.Username.CString)});
+        v.push_back({"MQTT_Username", Quoted_One_Line(c.Username.CString)});
         v.push_back({"MQTT_Password", c.Password.CString, true});
         v.push_back({"MQTT_ASync_Send_Time", n(m.Time_Poll)});
         v.push_back({"TLS_Enable", n(m.TLS_Flag)});
         v.push_back({"TLS_En_Server_Auth", n(m.TLS_Server_Authentication)});
-        v.push_back({"TLS_Server_Auth_Certificate", quoted(m.TLS_Server_Cert)});
+        v.push_back({"TLS_Server_Auth_Certificate", Quoted_One_Line(m.TLS_Server_Cert)});
         v.push_back({"TLS_En_Client_Auth", n(m.TLS_Client_Authentication)});
-        v.push_back({"TLS_Client_Auth_Certificate", quoted(m.TLS_Client_Cert)});
+        v.push_back({"TLS_Client_Auth_Certificate", Quoted_One_Line(m.TLS_Client_Cert)});
         v.push_back({"TLS_Client_Auth_Key", m.TLS_Client_Key, true});
         v.push_back({"TLS_Client_Auth_Key_Password", m.TLS_Client_Key_Pass, true});
-        v.push_back({"NTP_Server_URL", quoted(m.NTP_Server_Address)});
+        v.push_back({"NTP_Server_URL", Quoted_One_Line(m.NTP_Server_Address)});
         v.push_back({"NTP_Poll_Time", n(m.NTP_Server_Poll)});
     }
     return v;
@@ -391,9 +377,9 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
     auto n = [](auto x) { return std::to_string(x); };
     d.match<Pub>(
         a.MQTT.Publish_Data, b.MQTT.Publish_Data,
-        [](const Pub& p) { return "publish topic " + quoted(p.Publish_Topic.CString); },
+        [](const Pub& p) { return "publish topic " + Quoted_One_Line(p.Publish_Topic.CString); },
         [&](const Pub& p, const Pub& q, const std::string& name) {
-            d.changed(name, "description", quoted(p.Description), quoted(q.Description));
+            d.changed(name, "description", Quoted_One_Line(p.Description), Quoted_One_Line(q.Description));
             d.changed(name, "retained", n(p.Retained), n(q.Retained));
             d.changed(name, "QoS", n(p.QoS), n(q.QoS));
             d.changed(name, "data type", typeName(p.Type_Data), typeName(q.Type_Data));
@@ -401,7 +387,7 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
             d.changed(name, "position", n(p.Position), n(q.Position));
             d.changed(name, "triggers", triggers(p.Options), triggers(q.Options));
             d.changed(name, "time (ms)", n(p.Timer), n(q.Timer));
-            d.changed(name, "template", quoted(p.Output_Template), quoted(q.Output_Template));
+            d.changed(name, "template", Quoted_One_Line(p.Output_Template), Quoted_One_Line(q.Output_Template));
         },
         [&](const Pub& p, const std::string& name) { d.removed(name, "position " + n(p.Position)); },
         [&](const Pub& p, const std::string& name) { d.added(name, "position " + n(p.Position)); });
@@ -421,13 +407,13 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
         return v;
     };
     d.match<Sub>(
-        subs(a.MQTT), subs(b.MQTT), [](const Sub& s) { return "subscribe topic " + quoted(s.Topic); },
+        subs(a.MQTT), subs(b.MQTT), [](const Sub& s) { return "subscribe topic " + Quoted_One_Line(s.Topic); },
         [&](const Sub& s, const Sub& t, const std::string& name) {
             d.changed(name, "QoS", n(s.QoS), n(t.QoS));
             d.changed(name, "data type", typeName(s.Data->Type_SubData), typeName(t.Data->Type_SubData));
             d.changed(name, "dimension", n(s.Data->Length), n(t.Data->Length));
             d.changed(name, "position", n(s.Data->Position), n(t.Data->Position));
-            d.changed(name, "template", quoted(s.Data->Input_Template), quoted(t.Data->Input_Template));
+            d.changed(name, "template", Quoted_One_Line(s.Data->Input_Template), Quoted_One_Line(t.Data->Input_Template));
         },
         [&](const Sub& s, const std::string& name) { d.removed(name, "position " + n(s.Data->Position)); },
         [&](const Sub& s, const std::string& name) { d.added(name, "position " + n(s.Data->Position)); });

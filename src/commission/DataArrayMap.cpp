@@ -1,6 +1,7 @@
 #include "commission/DataArrayMap.h"
 
 #include "base/IntFromText.h"
+#include "base/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,23 +20,6 @@ std::string hex2(int32_t v)
     return buf;
 }
 
-// A text on one line, quoted, control characters escaped.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
 
 const char* typeName(uint32_t code)
 {
@@ -107,13 +91,13 @@ std::string MapVariable::Label() const
     std::string s = "device " + Device_Id + " EEP " + Eep_Text() + " case " + std::to_string(Case_Index + 1);
     if (!Case_Title.empty())
         s += " (" + Case_Title + ")";
-    return s + " " + quoted(Data);
+    return s + " " + Quoted_One_Line(Data);
 }
 
 std::string MapTopic::Label() const
 {
     return std::string(Publish ? "publish" : "subscribe") + " row " + std::to_string(Row) + " "
-           + quoted(Topic);
+           + Quoted_One_Line(Topic);
 }
 
 int DataArrayMap::Used_Bytes() const

@@ -161,3 +161,19 @@ TEST(Text, TrimCaseAndHexHelpers)
 
 } // namespace
 } // namespace fabrello
+
+TEST(Text, QuotedOneLineEscapesWhatWouldBreakTheLine)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\"\""},
+        {"plain text", "\"plain text\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"one\r\ntwo\tthree", "\"one\\r\\ntwo\\tthree\""},
+        {"nul\0here"s, "\"nul\\0here\""},
+        {"Gr\xC3\xBC\xC3\x9F" "e", "\"Gr\xC3\xBC\xC3\x9F" "e\""},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(fabrello::Quoted_One_Line(in), want) << in;
+}
