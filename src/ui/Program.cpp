@@ -83,10 +83,9 @@ int Run_Program(int argc, char** argv)
     QtFileDialogs fileDialogs;
     UiContext ctx{shell, prompter, fileDialogs, System_Open_Url(), Service_Version_Check()};
 
-    // The main window first: it reads the settings and the message table the
-    // dialogs need while they are created.
+    // The main window reads the settings and the message table; its dialogs
+    // are created when they are first opened.
     TFFabrelloFirmWare main(ctx, options.programDir);
-    main.Create_Dialogs();
     main.show();
 
     if (options.screenshots) {

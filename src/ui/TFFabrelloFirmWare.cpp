@@ -228,27 +228,116 @@ QPushButton* TFFabrelloFirmWare::makeStepButton(const char* name, int left, int 
     return b;
 }
 
+template <class Dialog> Dialog* TFFabrelloFirmWare::remembered(Dialog* d)
+{
+    Remember_Dialog_Position(d);
+    return d;
+}
+
 void TFFabrelloFirmWare::Create_Dialogs()
 {
-    m_newProject = new TFNew_Project(m_ctx, this);
-    m_openConf = new TFOpenConf(m_ctx, this);
-    m_about = new TFAbout(m_ctx, this);
-    m_options = new TFSoftOptions(m_ctx, this);
-    m_options->changeLanguage = [this] { Change_Language(); };
-    m_parGen = new TFParGen(m_ctx, this);
-    m_boot = new TFBoot(m_ctx, this);
-    m_enOcean = new TFEnOcean_SetAccess2(m_ctx, m_catalog, this);
-    m_enOcean->loadCatalogue = [this] { Catalog(); };
-    m_enOceanDevice = new TFEnOcean_Device(m_ctx, this);
-    m_enOceanVariable = new TFEnOcean_Variable(m_ctx, m_catalog, this);
-    m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
-    // The template editor is created after the topic tables, which open it.
-    m_mqttSetTopic = new TFMQTT_Set_Topic(m_ctx, this);
-    m_topicTemplate = new TFTopicTemplate(m_ctx, this);
-    m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
-    m_lintFindings = new TFLint_Findings(m_ctx, this);
-    // Last: every dialog created above reopens where the user left it.
-    Remember_Dialog_Positions(this);
+    New_Project_Dialog();
+    Open_Conf_Dialog();
+    About_Dialog();
+    Options_Dialog();
+    ParGen_Dialog();
+    Boot_Dialog();
+    EnOcean_Dialog();
+    MQTT_Set_Topic_Dialog();
+    Lint_Findings_Dialog();
+}
+
+TFNew_Project* TFFabrelloFirmWare::New_Project_Dialog()
+{
+    if (!m_newProject)
+        m_newProject = remembered(new TFNew_Project(m_ctx, this));
+    return m_newProject;
+}
+
+TFOpenConf* TFFabrelloFirmWare::Open_Conf_Dialog()
+{
+    if (!m_openConf)
+        m_openConf = remembered(new TFOpenConf(m_ctx, this));
+    return m_openConf;
+}
+
+TFAbout* TFFabrelloFirmWare::About_Dialog()
+{
+    if (!m_about)
+        m_about = remembered(new TFAbout(m_ctx, this));
+    return m_about;
+}
+
+TFSoftOptions* TFFabrelloFirmWare::Options_Dialog()
+{
+    if (!m_options) {
+        m_options = remembered(new TFSoftOptions(m_ctx, this));
+        m_options->beforeLanguageChange = [this] { Create_Dialogs(); };
+        m_options->changeLanguage = [this] { Change_Language(); };
+    }
+    return m_options;
+}
+
+TFParGen* TFFabrelloFirmWare::ParGen_Dialog()
+{
+    if (!m_parGen)
+        m_parGen = remembered(new TFParGen(m_ctx, this));
+    return m_parGen;
+}
+
+TFBoot* TFFabrelloFirmWare::Boot_Dialog()
+{
+    if (!m_boot)
+        m_boot = remembered(new TFBoot(m_ctx, this));
+    return m_boot;
+}
+
+TFEnOcean_SetAccess2* TFFabrelloFirmWare::EnOcean_Dialog()
+{
+    if (!m_enOcean) {
+        m_enOcean = remembered(new TFEnOcean_SetAccess2(m_ctx, m_catalog, this));
+        m_enOcean->loadCatalogue = [this] { Catalog(); };
+        m_enOceanDevice = remembered(new TFEnOcean_Device(m_ctx, this));
+        m_enOceanVariable = remembered(new TFEnOcean_Variable(m_ctx, m_catalog, this));
+        m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
+    }
+    return m_enOcean;
+}
+
+TFEnOcean_Device* TFFabrelloFirmWare::EnOcean_Device_Dialog()
+{
+    EnOcean_Dialog();
+    return m_enOceanDevice;
+}
+
+TFEnOcean_Variable* TFFabrelloFirmWare::EnOcean_Variable_Dialog()
+{
+    EnOcean_Dialog();
+    return m_enOceanVariable;
+}
+
+TFMQTT_Set_Topic* TFFabrelloFirmWare::MQTT_Set_Topic_Dialog()
+{
+    if (!m_mqttSetTopic) {
+        // The template editor is created after the topic tables, which open it.
+        m_mqttSetTopic = remembered(new TFMQTT_Set_Topic(m_ctx, this));
+        m_topicTemplate = remembered(new TFTopicTemplate(m_ctx, this));
+        m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
+    }
+    return m_mqttSetTopic;
+}
+
+TFTopicTemplate* TFFabrelloFirmWare::Topic_Template_Dialog()
+{
+    MQTT_Set_Topic_Dialog();
+    return m_topicTemplate;
+}
+
+TFLint_Findings* TFFabrelloFirmWare::Lint_Findings_Dialog()
+{
+    if (!m_lintFindings)
+        m_lintFindings = remembered(new TFLint_Findings(m_ctx, this));
+    return m_lintFindings;
 }
 
 void TFFabrelloFirmWare::Set_Lang()
@@ -361,11 +450,11 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         return;
     }
     if (sender == Btn_Info) {
-        m_about->Execute();
+        About_Dialog()->Execute();
         return;
     }
     if (sender == Btn_Opz) {
-        if (m_options->Execute() == QDialog::Accepted) {
+        if (Options_Dialog()->Execute() == QDialog::Accepted) {
             guarded(m_ctx.prompter, [&] { shell::Save_Setting(m_ctx.shell); });
             Apply_Timer_Rule();
         }
@@ -377,15 +466,15 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         return;
     }
     if (sender == Btn_Prm_Gen) {
-        guarded(m_ctx.prompter, [&] { m_parGen->Execute(); });
+        guarded(m_ctx.prompter, [&] { ParGen_Dialog()->Execute(); });
         return;
     }
     if (sender == Btn_EnOcean_Access) {
-        guarded(m_ctx.prompter, [&] { m_enOcean->Execute(); });
+        guarded(m_ctx.prompter, [&] { EnOcean_Dialog()->Execute(); });
         return;
     }
     if (sender == Btn_MQTT_Set_Topic) {
-        m_mqttSetTopic->Execute();
+        MQTT_Set_Topic_Dialog()->Execute();
         return;
     }
     if (sender == Btn_CreateBin) {
@@ -407,7 +496,7 @@ void TFFabrelloFirmWare::Update_Device()
     const bool unreadable = std::any_of(findings.begin(), findings.end(),
                                         [](const commission::Finding& f) { return f.Code == "F001"; });
     if (!unreadable && commission::Count_Findings(findings).Errors > 0
-        && m_lintFindings->Execute_Errors(findings) != QDialog::Accepted)
+        && Lint_Findings_Dialog()->Execute_Errors(findings) != QDialog::Accepted)
         return;
     const bool built = guarded(m_ctx.prompter, [&] {
         if (!m_image)
@@ -417,22 +506,23 @@ void TFFabrelloFirmWare::Update_Device()
     });
     if (!built)
         return;
-    m_boot->Form_Type = 1;
-    m_boot->Set_Findings(std::move(findings), m_lintFindings);
-    m_boot->Execute();
+    TFBoot* boot = Boot_Dialog();
+    boot->Form_Type = 1;
+    boot->Set_Findings(std::move(findings), Lint_Findings_Dialog());
+    boot->Execute();
 }
 
 void TFFabrelloFirmWare::Create_New_Project()
 {
-    if (m_newProject->Execute() == QDialog::Accepted)
+    if (New_Project_Dialog()->Execute() == QDialog::Accepted)
         Show_Configuration();
 }
 
 void TFFabrelloFirmWare::Open_Project()
 {
-    if (m_openConf->Execute() != QDialog::Accepted)
+    if (Open_Conf_Dialog()->Execute() != QDialog::Accepted)
         return;
-    const int message = shell::Open_Configuration(m_ctx.workspace(), m_openConf->Name_Conf);
+    const int message = shell::Open_Configuration(m_ctx.workspace(), Open_Conf_Dialog()->Name_Conf);
     if (message != 0)
         m_ctx.prompter.Error(m_ctx.messages()[message]);
     Show_Configuration();

@@ -47,7 +47,10 @@ public:
     TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::path& programDir);
     ~TFFabrelloFirmWare() override;
 
-    // Creates every dialog once, in the program's fixed order.
+    // Creates every dialog not created yet, in the program's fixed order.
+    // The program itself creates each one on first use; a language change
+    // creates the rest first, so that the dialogs which keep the language of
+    // the start keep it whenever they are first shown.
     void Create_Dialogs();
 
     void Set_Lang();
@@ -71,18 +74,22 @@ public:
     void Apply_Timer_Rule();
 
     QTimer* Timer_Update() const { return m_timer; }
-    TFNew_Project* New_Project_Dialog() const { return m_newProject; }
-    TFOpenConf* Open_Conf_Dialog() const { return m_openConf; }
-    TFAbout* About_Dialog() const { return m_about; }
-    TFSoftOptions* Options_Dialog() const { return m_options; }
-    TFParGen* ParGen_Dialog() const { return m_parGen; }
-    TFBoot* Boot_Dialog() const { return m_boot; }
-    TFEnOcean_SetAccess2* EnOcean_Dialog() const { return m_enOcean; }
-    TFEnOcean_Device* EnOcean_Device_Dialog() const { return m_enOceanDevice; }
-    TFEnOcean_Variable* EnOcean_Variable_Dialog() const { return m_enOceanVariable; }
-    TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog() const { return m_mqttSetTopic; }
-    TFTopicTemplate* Topic_Template_Dialog() const { return m_topicTemplate; }
-    TFLint_Findings* Lint_Findings_Dialog() const { return m_lintFindings; }
+    // Each dialog is created when it is first needed: creating all of them
+    // is most of the start-up work, and most sessions open only a few.
+    TFNew_Project* New_Project_Dialog();
+    TFOpenConf* Open_Conf_Dialog();
+    TFAbout* About_Dialog();
+    TFSoftOptions* Options_Dialog();
+    TFParGen* ParGen_Dialog();
+    TFBoot* Boot_Dialog();
+    // The EnOcean editor and its two small dialogs are created together, as
+    // are the topic tables and the template editor they open.
+    TFEnOcean_SetAccess2* EnOcean_Dialog();
+    TFEnOcean_Device* EnOcean_Device_Dialog();
+    TFEnOcean_Variable* EnOcean_Variable_Dialog();
+    TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog();
+    TFTopicTemplate* Topic_Template_Dialog();
+    TFLint_Findings* Lint_Findings_Dialog();
     // The shared EEP catalogue, read from CAT_EnOcean/eep.xml when it is first
     // needed (Step 3, the device update) rather than while the program starts:
     // reading it is the larger part of the start-up work. A missing or faulty
@@ -96,6 +103,8 @@ protected:
 
 private:
     QPushButton* makeStepButton(const char* name, int left, int top);
+    // Gives a dialog just created its place memory and returns it.
+    template <class Dialog> Dialog* remembered(Dialog* d);
 
     UiContext& m_ctx;
     mutable enocean::TCatalog_EnOcean m_catalog;

@@ -209,6 +209,8 @@ void TFSoftOptions::LangClick(int k)
         return;
     if (!m_ctx.prompter.Ask_Yes_No(m_page.Change_Question(chosen, m_ctx.messages())))
         return;
+    if (beforeLanguageChange)
+        beforeLanguageChange();
     m_page.Apply_Choice(chosen, m_ctx.shell.messages, m_ctx.settings().language,
                         m_ctx.workspace().Language_Dir);
     if (changeLanguage)

@@ -31,6 +31,9 @@ public:
     // Re-captions every window after a language was chosen (the main window's
     // Change_Language).
     std::function<void()> changeLanguage;
+    // Runs after the user confirmed a new language and before its table is
+    // read (the main window creates the dialogs that keep the start's texts).
+    std::function<void()> beforeLanguageChange;
 
     void Set_Lang();
     Q_INVOKABLE void FormShow();

@@ -170,4 +170,11 @@ void Remember_Dialog_Positions(QWidget* owner)
     }
 }
 
+void Remember_Dialog_Position(QDialog* dialog)
+{
+    if (!dialog->findChild<QObject*>("PositionMemory", Qt::FindDirectChildrenOnly))
+        new PositionMemory(dialog);
+    Remember_Dialog_Positions(dialog);
+}
+
 } // namespace fabrello::ui

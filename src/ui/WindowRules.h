@@ -11,6 +11,8 @@ class QAbstractButton;
 class QPushButton;
 class QWidget;
 
+class QDialog;
+
 namespace fabrello::ui {
 
 // The text a button shows: its caption without the mnemonic marker ("&Open"
@@ -36,5 +38,7 @@ void Set_Default_Button(QPushButton* button);
 // place where the user last left it; the first showing is centred on the
 // owner as usual.
 void Remember_Dialog_Positions(QWidget* owner);
+// The same for one dialog and the dialogs below it.
+void Remember_Dialog_Position(QDialog* dialog);
 
 } // namespace fabrello::ui

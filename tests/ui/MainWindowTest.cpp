@@ -130,6 +130,9 @@ private Q_SLOTS:
         std::filesystem::create_directories(f.projects() / "Demo");
         Write_Settings(f.dir(), "Demo");
         auto& w = f.Start();
+        // No dialog exists before it is first needed; each step creates its
+        // own when it opens it, and only that one.
+        QVERIFY(w.findChildren<QDialog*>().isEmpty());
         // Every step opens its dialog.
         struct Step { const char* button; const char* dialog; };
         for (const Step& step : {Step{"Btn_Prm_Gen", "TFParGen"}, Step{"Btn_EnOcean_Access", "TFEnOcean_SetAccess2"},
@@ -139,9 +142,16 @@ private Q_SLOTS:
                 seen = d->objectName();
                 d->reject();
             });
+            const qsizetype before = w.findChildren<QDialog*>().size();
             Click(&w, step.button);
             QCOMPARE(seen, QString(step.dialog));
+            QVERIFY(w.findChildren<QDialog*>().size() > before);
+            QCOMPARE(w.findChildren<QDialog*>(QString(step.dialog)).size(), qsizetype(1));
         }
+        // Opening a step again uses the same dialog.
+        On_Next_Modal([](QDialog* d) { d->reject(); });
+        Click(&w, "Btn_Prm_Gen");
+        QCOMPARE(w.findChildren<QDialog*>("TFParGen").size(), qsizetype(1));
     }
 
     void newConfiguration()

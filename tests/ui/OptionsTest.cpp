@@ -5,6 +5,7 @@
 #include "ui/WindowRules.h"
 
 #include "shell/ProductIdentity.h"
+#include "ui/TFEnOcean_Variable.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFParGen.h"
 #include "ui/TFSoftOptions.h"
@@ -195,6 +196,9 @@ private Q_SLOTS:
         QCOMPARE(text(d, "L_Page_Lang").toStdString(), german(305) + "1" + german(306) + "1");
         // The numbered panel titles keep the language of the start.
         QCOMPARE(w.ParGen_Dialog()->findChild<QAbstractButton*>("CP_MQTT_Title")->text(), panelTitle);
+        // So do the EnOcean device and variable dialogs, even when they are
+        // first opened after the change.
+        QCOMPARE(w.EnOcean_Variable_Dialog()->findChild<QLabel*>("L_Var_BitStart")->text(), QString("Bit Start"));
         // The window caption is never translated.
         QCOMPARE(w.windowTitle(), QString("Corvane - Configurator REVOR - EnOcean / MQTT "));
 

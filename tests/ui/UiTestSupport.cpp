@@ -55,7 +55,6 @@ UiFixture::~UiFixture()
 ui::TFFabrelloFirmWare& UiFixture::Start()
 {
     m_main = std::make_unique<ui::TFFabrelloFirmWare>(ctx, dir());
-    m_main->Create_Dialogs();
     m_main->show();
     return *m_main;
 }
@@ -332,6 +331,7 @@ std::vector<std::string> Cut_Texts(QWidget* window)
 std::vector<std::string> Cut_Texts_Of_Every_Window(ui::TFFabrelloFirmWare& main)
 {
     std::vector<std::string> out = Cut_Texts(&main);
+    main.Create_Dialogs();
     for (QDialog* d : main.findChildren<QDialog*>()) {
         if (d->metaObject()->indexOfMethod("FormShow()") >= 0) {
             try {

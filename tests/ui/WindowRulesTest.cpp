@@ -181,6 +181,7 @@ private Q_SLOTS:
         w.Timer_UpdateTimer();
         std::vector<std::string> bad = unmarkedTabStops(&w);
         std::vector<std::string> deaf = buttonsDeafToEnter(&w);
+        w.Create_Dialogs();
         for (QDialog* d : w.findChildren<QDialog*>()) {
             d->show();
             QApplication::processEvents();
@@ -227,6 +228,7 @@ private Q_SLOTS:
     {
         UiFixture f;
         auto& w = f.Start();
+        w.Create_Dialogs();
         const auto dialogs = w.findChildren<QDialog*>();
         QVERIFY(dialogs.size() >= 5);
         for (QDialog* d : dialogs) {
