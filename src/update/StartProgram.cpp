@@ -59,8 +59,17 @@ StartResult Start_Program(const std::filesystem::path& program,
             result.exited = true;
             break;
         }
-        if (Clock::now() - start >= limit)
+        if (Clock::now() - start >= limit) {
+            // Stop waiting but let the program run on; when it ends, a thread
+            // of ours collects it, so that no finished process is left behind
+            // for as long as the configurator runs.
+            std::thread([pid] {
+                int ended = 0;
+                while (::waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
             break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (whileWaiting)
             whileWaiting();

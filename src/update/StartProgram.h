@@ -21,7 +21,8 @@ struct StartResult {
 
 // Starts 'program' with 'parameters' in the current working folder and waits,
 // looking every 10 ms, until it exits or 'limit' has passed; then returns
-// without touching it (a program still running goes on). A program that is
+// without touching it (a program still running goes on, and is collected in
+// the background when it ends). A program that is
 // missing or cannot be started returns at once with started == false and the
 // reason in 'error'; the exit code is not used. 'whileWaiting' runs after each
 // pause of the wait (the window repaints there; it must not take user input).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <thread>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,17 @@ std::filesystem::path script(const TempDir& tmp, const std::string& name, const 
     test::Write_All(file, "#!/bin/sh\n" + body);
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     return file;
+}
+
+// The state letter of process 'pid' (R, S, Z, ...), or 0 when it is gone.
+char processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
 }
 
 TEST(StartProgram, WaitsForAProgramThatEnds)
@@ -56,11 +69,16 @@ TEST(StartProgram, StopsWaitingAtTheLimitAndLeavesTheProgramRunning)
     // The window had its turn after each pause of the wait.
     EXPECT_GE(polls, 5);
     // Still running, untouched.
-    EXPECT_EQ(::waitpid(r.pid, nullptr, WNOHANG), 0);
-    // The test started it; the test ends it.
+    EXPECT_EQ(processState(r.pid), 'S');
+    // The test started it; the test ends it. Once it has ended it is
+    // collected: no finished process stays behind.
     ::kill(r.pid, SIGKILL);
-    int status = 0;
-    EXPECT_EQ(::waitpid(r.pid, &status, 0), r.pid);
+    char state = 'S';
+    for (int i = 0; i < 500 && state != 0; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+        state = processState(r.pid);
+    }
+    EXPECT_EQ(state, 0) << "process left in state " << state;
 }
 
 TEST(StartProgram, MissingOrUnstartableProgramReturnsAtOnce)
