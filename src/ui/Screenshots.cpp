@@ -1,11 +1,14 @@
 #include "ui/Screenshots.h"
 
+#include "commission/Lint.h"
+
 #include "ui/TFAbout.h"
 #include "ui/TFBoot.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/TFFabrelloFirmWare.h"
+#include "ui/TFLint_Findings.h"
 #include "ui/TFMQTT_Set_Topic.h"
 #include "ui/TFNew_Project.h"
 #include "ui/TFOpenConf.h"
@@ -29,6 +32,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <ctime>
 
 namespace fabrello::ui {
 namespace {
@@ -153,6 +157,13 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     boot->show();
     ok = save(boot, folder, "update_device") && ok;
     boot->hide();
+    // The findings of the check before the update, as the update dialog's
+    // link lists them.
+    TFLint_Findings* findings = main.Lint_Findings_Dialog();
+    findings->Prepare(commission::Lint_Folder(ctx.workspace().Project_Dir, main.Catalog(), std::time(nullptr)), false);
+    findings->show();
+    ok = save(findings, folder, "check_findings") && ok;
+    findings->hide();
     boot->Form_Type = 0;
     boot->FormShow();
     boot->show();

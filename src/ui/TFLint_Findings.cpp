@@ -122,19 +122,22 @@ void TFLint_Findings::setAsking(bool asking)
     L_SW_Desc->setText(qs(m_ctx.messages()[asking ? kAskText : kListText]));
 }
 
+void TFLint_Findings::Prepare(const std::vector<commission::Finding>& findings, bool asking)
+{
+    setAsking(asking);
+    fill(findings);
+    (asking ? Btn_Cancel : Btn_Close)->setFocus();
+}
+
 int TFLint_Findings::Execute_Errors(const std::vector<commission::Finding>& findings)
 {
-    setAsking(true);
-    fill(findings);
-    Btn_Cancel->setFocus();
+    Prepare(findings, true);
     return exec();
 }
 
 void TFLint_Findings::Execute_List(const std::vector<commission::Finding>& findings)
 {
-    setAsking(false);
-    fill(findings);
-    Btn_Close->setFocus();
+    Prepare(findings, false);
     exec();
 }
 

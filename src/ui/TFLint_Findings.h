@@ -29,6 +29,10 @@ public:
     // Shows the findings with a Close button only.
     void Execute_List(const std::vector<commission::Finding>& findings);
 
+    // Fills the list and sets the buttons for one showing: asking (Update
+    // anyway / Cancel) or listing (Close). The two calls above begin with it.
+    void Prepare(const std::vector<commission::Finding>& findings, bool asking);
+
     // The text of a level in the current language.
     QString Level_Text(commission::Level level) const;
 
