@@ -31,6 +31,27 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+char Process_State(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    // "pid (name) state ...": the name may hold blanks and parentheses.
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+char Wait_Until_Gone(pid_t pid, int seconds)
+{
+    char state = Process_State(pid);
+    for (int i = 0; i < seconds * 100 && state != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state = Process_State(pid);
+    }
+    return state;
+}
+
 std::string Read_All(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);

@@ -27,6 +27,13 @@ private:
 std::string Read_All(const std::filesystem::path& file);
 void Write_All(const std::filesystem::path& file, const std::string& bytes);
 
+// The state letter of process 'pid' as the kernel shows it (R, S, Z, ...), or
+// 0 when there is no such process any more (it ended and was collected).
+char Process_State(pid_t pid);
+// Waits up to 'seconds' for process 'pid' to be gone; returns its last state
+// (0 when it is gone, 'Z' when it ended but nobody collected it).
+char Wait_Until_Gone(pid_t pid, int seconds = 5);
+
 struct CliResult {
     int status = -1;  // exit status, -1 when the program did not exit by itself
     int signal = 0;   // the signal that ended it, 0 when it exited

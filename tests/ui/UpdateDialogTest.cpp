@@ -440,9 +440,10 @@ private Q_SLOTS:
         // The updater was left running; the test started it, the test ends it.
         QTRY_VERIFY(std::filesystem::exists(s.f.dir() / "updater.pid"));
         const pid_t pid = std::stoi(Read_All(s.f.dir() / "updater.pid"));
-        QCOMPARE(::waitpid(pid, nullptr, WNOHANG), 0);
+        QCOMPARE(Process_State(pid), 'S');
         ::kill(pid, SIGKILL);
-        QCOMPARE(::waitpid(pid, nullptr, 0), pid);
+        // Once ended, it is collected: no finished process stays behind.
+        QCOMPARE(Wait_Until_Gone(pid), '\0');
     }
 
     void serialLayoutStoresTheOptionsOnly()

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
-#include <thread>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,17 +21,6 @@ std::filesystem::path script(const TempDir& tmp, const std::string& name, const 
     test::Write_All(file, "#!/bin/sh\n" + body);
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     return file;
-}
-
-// The state letter of process 'pid' (R, S, Z, ...), or 0 when it is gone.
-char processState(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
-    const auto close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
 }
 
 TEST(StartProgram, WaitsForAProgramThatEnds)
@@ -69,15 +56,11 @@ TEST(StartProgram, StopsWaitingAtTheLimitAndLeavesTheProgramRunning)
     // The window had its turn after each pause of the wait.
     EXPECT_GE(polls, 5);
     // Still running, untouched.
-    EXPECT_EQ(processState(r.pid), 'S');
+    EXPECT_EQ(test::Process_State(r.pid), 'S');
     // The test started it; the test ends it. Once it has ended it is
     // collected: no finished process stays behind.
     ::kill(r.pid, SIGKILL);
-    char state = 'S';
-    for (int i = 0; i < 500 && state != 0; ++i) {
-        std::this_thread::sleep_for(milliseconds(10));
-        state = processState(r.pid);
-    }
+    const char state = test::Wait_Until_Gone(r.pid);
     EXPECT_EQ(state, 0) << "process left in state " << state;
 }
 
