@@ -228,10 +228,13 @@ QPushButton* TFFabrelloFirmWare::makeStepButton(const char* name, int left, int 
     return b;
 }
 
-template <class Dialog> Dialog* TFFabrelloFirmWare::remembered(Dialog* d)
+template <class Dialog, class... Args> Dialog* TFFabrelloFirmWare::created(Dialog*& slot, Args&... args)
 {
-    Remember_Dialog_Position(d);
-    return d;
+    if (!slot) {
+        slot = new Dialog(m_ctx, args..., this);
+        Remember_Dialog_Position(slot);
+    }
+    return slot;
 }
 
 void TFFabrelloFirmWare::Create_Dialogs()
@@ -249,29 +252,23 @@ void TFFabrelloFirmWare::Create_Dialogs()
 
 TFNew_Project* TFFabrelloFirmWare::New_Project_Dialog()
 {
-    if (!m_newProject)
-        m_newProject = remembered(new TFNew_Project(m_ctx, this));
-    return m_newProject;
+    return created(m_newProject);
 }
 
 TFOpenConf* TFFabrelloFirmWare::Open_Conf_Dialog()
 {
-    if (!m_openConf)
-        m_openConf = remembered(new TFOpenConf(m_ctx, this));
-    return m_openConf;
+    return created(m_openConf);
 }
 
 TFAbout* TFFabrelloFirmWare::About_Dialog()
 {
-    if (!m_about)
-        m_about = remembered(new TFAbout(m_ctx, this));
-    return m_about;
+    return created(m_about);
 }
 
 TFSoftOptions* TFFabrelloFirmWare::Options_Dialog()
 {
     if (!m_options) {
-        m_options = remembered(new TFSoftOptions(m_ctx, this));
+        created(m_options);
         m_options->beforeLanguageChange = [this] { Create_Dialogs(); };
         m_options->changeLanguage = [this] { Change_Language(); };
     }
@@ -280,25 +277,21 @@ TFSoftOptions* TFFabrelloFirmWare::Options_Dialog()
 
 TFParGen* TFFabrelloFirmWare::ParGen_Dialog()
 {
-    if (!m_parGen)
-        m_parGen = remembered(new TFParGen(m_ctx, this));
-    return m_parGen;
+    return created(m_parGen);
 }
 
 TFBoot* TFFabrelloFirmWare::Boot_Dialog()
 {
-    if (!m_boot)
-        m_boot = remembered(new TFBoot(m_ctx, this));
-    return m_boot;
+    return created(m_boot);
 }
 
 TFEnOcean_SetAccess2* TFFabrelloFirmWare::EnOcean_Dialog()
 {
     if (!m_enOcean) {
-        m_enOcean = remembered(new TFEnOcean_SetAccess2(m_ctx, m_catalog, this));
+        created(m_enOcean, m_catalog);
         m_enOcean->loadCatalogue = [this] { Catalog(); };
-        m_enOceanDevice = remembered(new TFEnOcean_Device(m_ctx, this));
-        m_enOceanVariable = remembered(new TFEnOcean_Variable(m_ctx, m_catalog, this));
+        created(m_enOceanDevice);
+        created(m_enOceanVariable, m_catalog);
         m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
     }
     return m_enOcean;
@@ -320,8 +313,8 @@ TFMQTT_Set_Topic* TFFabrelloFirmWare::MQTT_Set_Topic_Dialog()
 {
     if (!m_mqttSetTopic) {
         // The template editor is created after the topic tables, which open it.
-        m_mqttSetTopic = remembered(new TFMQTT_Set_Topic(m_ctx, this));
-        m_topicTemplate = remembered(new TFTopicTemplate(m_ctx, this));
+        created(m_mqttSetTopic);
+        created(m_topicTemplate);
         m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
     }
     return m_mqttSetTopic;
@@ -335,9 +328,7 @@ TFTopicTemplate* TFFabrelloFirmWare::Topic_Template_Dialog()
 
 TFLint_Findings* TFFabrelloFirmWare::Lint_Findings_Dialog()
 {
-    if (!m_lintFindings)
-        m_lintFindings = remembered(new TFLint_Findings(m_ctx, this));
-    return m_lintFindings;
+    return created(m_lintFindings);
 }
 
 void TFFabrelloFirmWare::Set_Lang()

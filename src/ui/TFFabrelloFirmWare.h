@@ -103,8 +103,8 @@ protected:
 
 private:
     QPushButton* makeStepButton(const char* name, int left, int top);
-    // Gives a dialog just created its place memory and returns it.
-    template <class Dialog> Dialog* remembered(Dialog* d);
+    // The dialog in 'slot', created (with its place memory) if it is not yet.
+    template <class Dialog, class... Args> Dialog* created(Dialog*& slot, Args&... args);
 
     UiContext& m_ctx;
     mutable enocean::TCatalog_EnOcean m_catalog;
