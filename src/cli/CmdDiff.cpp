@@ -23,8 +23,8 @@ int run(Context& ctx)
 {
     bool json = ctx.Take_Flag("--json");
     auto pos = ctx.Positionals(1, 2);
-    enocean::TCatalog_EnOcean catalog;
-    catalog.Read_Cat_EnOcean_XML((ctx.workspace.Catalog_Dir / "eep.xml").string());
+    const auto program = Program_Catalog(ctx.workspace);
+    const enocean::TCatalog_EnOcean& catalog = *program;
 
     commission::DiffSide a, b;
     const bool againstDevice = pos.size() == 1;

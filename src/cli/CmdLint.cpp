@@ -18,12 +18,8 @@ int run(Context& ctx)
 {
     bool json = ctx.Take_Flag("--json");
     auto pos = ctx.Positionals(1, 1);
-    const std::filesystem::path dir = Project_Workspace(ctx.workspace, pos[0]).Project_Dir;
-    enocean::TCatalog_EnOcean catalog;
-    catalog.Read_Cat_EnOcean_XML((ctx.workspace.Catalog_Dir / "eep.xml").string());
-    commission::ProjectFiles files = commission::Load_Project_Files(dir);
-    commission::DataArrayMap map = commission::Build_Data_Array_Map(files, catalog);
-    auto findings = commission::Lint_Project(files, map, std::time(nullptr));
+    const AnalysedProject project = Analyse_Project(ctx.workspace, pos[0]);
+    auto findings = commission::Lint_Project(project.Files, project.Map, std::time(nullptr));
     if (json)
         ctx.out << commission::Findings_Json(findings) << "\n";
     else

@@ -16,15 +16,11 @@ int run(Context& ctx)
 {
     bool json = ctx.Take_Flag("--json");
     auto pos = ctx.Positionals(1, 1);
-    const std::filesystem::path dir = Project_Workspace(ctx.workspace, pos[0]).Project_Dir;
-    enocean::TCatalog_EnOcean catalog;
-    catalog.Read_Cat_EnOcean_XML((ctx.workspace.Catalog_Dir / "eep.xml").string());
-    commission::ProjectFiles files = commission::Load_Project_Files(dir);
-    commission::DataArrayMap map = commission::Build_Data_Array_Map(files, catalog);
+    const AnalysedProject project = Analyse_Project(ctx.workspace, pos[0]);
     if (json)
-        ctx.out << commission::Map_Json(map) << "\n";
+        ctx.out << commission::Map_Json(project.Map) << "\n";
     else
-        ctx.out << commission::Map_Text(map);
+        ctx.out << commission::Map_Text(project.Map);
     return 0;
 }
 

@@ -41,3 +41,24 @@ shell::Workspace Project_Workspace(const shell::Workspace& base, const std::stri
 }
 
 } // namespace fabrello::cli
+
+namespace fabrello::cli {
+
+std::unique_ptr<enocean::TCatalog_EnOcean> Program_Catalog(const shell::Workspace& base)
+{
+    auto catalog = std::make_unique<enocean::TCatalog_EnOcean>();
+    catalog->Read_Cat_EnOcean_XML((base.Catalog_Dir / "eep.xml").string());
+    return catalog;
+}
+
+AnalysedProject Analyse_Project(const shell::Workspace& base, const std::string& dirArg)
+{
+    const std::filesystem::path dir = Project_Workspace(base, dirArg).Project_Dir;
+    const auto catalog = Program_Catalog(base);
+    AnalysedProject out;
+    out.Files = commission::Load_Project_Files(dir);
+    out.Map = commission::Build_Data_Array_Map(out.Files, *catalog);
+    return out;
+}
+
+} // namespace fabrello::cli

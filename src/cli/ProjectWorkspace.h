@@ -3,8 +3,11 @@
 // active configuration of a workspace. Every command that takes a
 // configuration folder goes through here, so all of them accept the same
 // spellings and refuse the same mistakes with the same words.
+#include "commission/DataArrayMap.h"
+#include "enocean/Catalog.h"
 #include "shell/Workspace.h"
 
+#include <memory>
 #include <string>
 
 namespace fabrello::cli {
@@ -17,5 +20,17 @@ namespace fabrello::cli {
 // there ("The folder X does not exist") or when something else than a folder
 // is there ("X is not a folder").
 shell::Workspace Project_Workspace(const shell::Workspace& base, const std::string& dirArg);
+
+// The program's EEP catalogue, CAT_EnOcean/eep.xml of 'base'; a missing or
+// faulty file gives an empty catalogue, as in the window.
+std::unique_ptr<enocean::TCatalog_EnOcean> Program_Catalog(const shell::Workspace& base);
+
+// The configuration named by 'dirArg' read for the commissioning commands,
+// with its data-array map built against the program's catalogue.
+struct AnalysedProject {
+    commission::ProjectFiles Files;
+    commission::DataArrayMap Map;
+};
+AnalysedProject Analyse_Project(const shell::Workspace& base, const std::string& dirArg);
 
 } // namespace fabrello::cli
