@@ -18,6 +18,8 @@
 #include "commission/Project.h"
 #include "enocean/Catalog.h"
 
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -230,41 +232,13 @@ BENCHMARK(BM_LoadMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMapLint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the ratios to the load.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                m_time[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const char* arg : {"/0", "/1"}) {
-            auto load = m_time.find(std::string("BM_Load") + arg);
-            if (load == m_time.end() || load->second <= 0)
-                continue;
-            for (const auto& [name, t] : m_time)
-                if (name != load->first && name.size() > 2 && name.compare(name.size() - 2, 2, arg) == 0)
-                    std::printf("ratio of CPU time %s / %s = %.2f\n", name.c_str(), load->first.c_str(),
-                                t / load->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_time;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fabrello::bench::Run_With_Ratios(argc, argv, [](const std::string& name) {
+            // Each figure against loading the same project: /0 with TLS, /1 without.
+            const auto slash = name.rfind('/');
+            return slash == std::string::npos ? std::string() : "BM_Load" + name.substr(slash);
+        }, [] { fixture(); });
 }

@@ -23,6 +23,8 @@
 #include "image/DeviceImage.h"
 #include "support/MaximalProject.h"
 
+#include "support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -153,38 +155,9 @@ BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRefused)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the ratios to the parse.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                m_time[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto parse = m_time.find("BM_Parse");
-        if (parse == m_time.end() || parse->second <= 0)
-            return;
-        for (const auto& [name, t] : m_time)
-            if (name != "BM_Parse")
-                std::printf("ratio of CPU time %s / BM_Parse = %.2f\n", name.c_str(), t / parse->second);
-    }
-
-private:
-    std::map<std::string, double> m_time;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fabrello::bench::Run_With_Ratios(argc, argv, [](const std::string&) { return std::string("BM_Parse"); }, [] { fixture(); });
 }

@@ -22,6 +22,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Prompter.h"
+#include "../support/FullTopicFile.h"
 
 #include <QApplication>
 
@@ -37,37 +38,7 @@ namespace {
 
 using namespace fabrello;
 namespace pub = mqtt::pub;
-namespace sub = mqtt::sub;
 
-// A file as the editor writes it, every row used and most cells filled.
-std::string fullTopicFile()
-{
-    mqtt::TopicTables t;
-    for (int r = 1; r <= mqtt::kTopicRows; ++r) {
-        const std::string n = std::to_string(r);
-        t.pub.setCell(r, pub::Topic, "building/floor" + std::to_string(r % 8) + "/room" + n + "/temperature");
-        t.pub.setCell(r, pub::Retained, r % 2 ? "Y" : "N");
-        t.pub.setCell(r, pub::QoS, std::to_string(r % 3));
-        t.pub.setCell(r, pub::DataType, "Float");
-        t.pub.setCell(r, pub::Dimension, "4");
-        t.pub.setCell(r, pub::Position, std::to_string(r % 1440));
-        t.pub.setCell(r, pub::Template, "{\"value\":$VALUE$,\"unit\":\"C\"}");
-        t.pub.setCell(r, pub::OnChange, "Y");
-        t.pub.setCell(r, pub::OnCMD, "N");
-        t.pub.setCell(r, pub::OnTimer, "Y");
-        t.pub.setCell(r, pub::Time, "60000");
-        t.pub.setCell(r, pub::Mnemonic, "Room " + n + " temperature");
-        t.sub.setCell(r, sub::Topic, "building/cmd/" + n);
-        t.sub.setCell(r, sub::Retained, "N");
-        t.sub.setCell(r, sub::QoS, "1");
-        t.sub.setCell(r, sub::DataType, "Int");
-        t.sub.setCell(r, sub::Dimension, "2");
-        t.sub.setCell(r, sub::Position, std::to_string((r * 2) % 1440));
-        t.sub.setCell(r, sub::Template, "$VALUE$");
-        t.sub.setCell(r, sub::Mnemonic, "Set point " + n);
-    }
-    return mqtt::Topic_File_Xml(t);
-}
 
 // A program folder with one configuration holding the full file, started up
 // as the program does, and the dialog created once.
@@ -88,7 +59,7 @@ struct Program {
         std::filesystem::create_directories(dir / "PROJECTS" / "Bench");
         Write_File_Atomic(dir / "Fabrello.xml",
                           "<Conf_Settings><lastproj><projectname>Bench</projectname></lastproj></Conf_Settings>");
-        Write_File_Atomic(dir / "PROJECTS" / "Bench" / "MQTT_Set_Topic.xml", fullTopicFile());
+        Write_File_Atomic(dir / "PROJECTS" / "Bench" / "MQTT_Set_Topic.xml", bench::Full_Topic_File());
         shell::Start_Up(shell, dir);
         if (!shell.workspace.Has_Project())
             throw std::runtime_error("the benchmark configuration is not active");
