@@ -58,6 +58,17 @@ std::optional<std::string> BootServer::Handle(std::string_view datagram, const E
     if (peer.seen) {
         // Sequence numbers wrap: compare by signed distance.
         const int32_t behind = int32_t(peer.highest - p.sequence);
+        const uint32_t distance = behind < 0 ? 0u - uint32_t(behind) : uint32_t(behind);
+        if (p.command == Command::Identify && distance >= m_remembered) {
+            // A run begins with identify, from a port the system chose for it,
+            // which an earlier run may have had: far from that run's numbers,
+            // it is a new run, not a late copy. Identify changes nothing, so
+            // starting the client afresh is safe.
+            peer = Peer{};
+        }
+    }
+    if (peer.seen) {
+        const int32_t behind = int32_t(peer.highest - p.sequence);
         if (behind > 0 && uint32_t(behind) >= m_remembered) {
             ++m_counts.stale;
             return std::nullopt;

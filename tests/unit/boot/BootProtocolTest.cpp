@@ -244,6 +244,16 @@ TEST(Server, RepeatsReorderingDamageAndStaleRequests)
     EXPECT_EQ(rec.executed.size(), before);
     EXPECT_EQ(server.Counts().stale, 1u);
 
+    // A new run from a port an earlier run had, starting far behind that run's
+    // numbers: its identify begins the run afresh instead of being ignored.
+    const uint32_t fresh = 140u - 100000u;
+    EXPECT_FALSE(server.Handle(req(fresh, Command::Write), a, 2008)); // not a run's start
+    EXPECT_EQ(answerOf(req(fresh, Command::Identify), a).packet.status, Status::Ok);
+    EXPECT_EQ(answerOf(req(fresh + 1), a).packet.status, Status::Ok);
+    EXPECT_EQ(rec.executed.size(), before + 2);
+    EXPECT_EQ(server.Counts().stale, 2u);
+    const size_t afterRun = rec.executed.size();
+
     // Foreign datagrams, answers and other versions.
     EXPECT_FALSE(server.Handle("hello", a, 2008));
     EXPECT_FALSE(server.Handle(Encode({Command::Write, true, Status::Ok, 500, 0, ""}), a, 2008));
@@ -252,7 +262,7 @@ TEST(Server, RepeatsReorderingDamageAndStaleRequests)
     v2.resize(v2.size() - 4);
     Put_U32(v2, Crc32(v2));
     EXPECT_EQ(answerOf(v2, a).packet.status, Status::Bad_Version);
-    EXPECT_EQ(rec.executed.size(), before);
+    EXPECT_EQ(rec.executed.size(), afterRun);
 }
 
 // A server on a loopback socket in a thread, dropping a share of the
