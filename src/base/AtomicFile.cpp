@@ -12,6 +12,8 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace fabrello {
@@ -249,13 +251,13 @@ void keepOwnerAndMode(int fd, const struct stat& old, FileAccess access)
         throw errno;
 }
 
-// Writes, flushes and closes; throws the errno of the first failure.
-void writeAndClose(Fd& fd, std::string_view bytes)
+// Writes all of 'bytes'; throws the errno of a failure.
+void writeAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
+        ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -264,10 +266,44 @@ void writeAndClose(Fd& fd, std::string_view bytes)
         p += n;
         left -= size_t(n);
     }
+}
+
+// Writes, flushes and closes; throws the errno of the first failure.
+void writeAndClose(Fd& fd, std::string_view bytes)
+{
+    writeAll(fd.get(), bytes);
     if (::fsync(fd.get()) != 0)
         throw errno;
     if (fd.close() != 0)
         throw errno;
+}
+
+// Flushes every file of 'fds' at the same time and returns each one's errno
+// (0: on disk). Flushes that wait together are served by one commit of the
+// file system's journal where one after the other would each wait for their
+// own: a set of files reaches the disk in about the time of one.
+std::vector<int> syncTogether(const std::vector<int>& fds)
+{
+    std::vector<int> errors(fds.size(), 0);
+    auto syncOne = [&](size_t i) {
+        if (::fsync(fds[i]) != 0)
+            errors[i] = errno;
+    };
+    std::vector<std::thread> helpers;
+    size_t i = 1;
+    try {
+        for (; i < fds.size(); ++i)
+            helpers.emplace_back(syncOne, i);
+    } catch (const std::system_error&) {
+        // No thread to be had: the rest one after the other.
+    }
+    if (!fds.empty())
+        syncOne(0);
+    for (size_t k = i; k < fds.size(); ++k)
+        syncOne(k);
+    for (std::thread& t : helpers)
+        t.join();
+    return errors;
 }
 
 // Flushes a folder's entries (a rename is durable only once its folder is).
@@ -344,7 +380,9 @@ void Write_File_Atomic(const fs::path& path, std::string_view bytes, FileAccess 
                     + errnoText(err));
 }
 
-void Write_File_Set_Atomic(const fs::path& folderArg, const std::vector<PendingFile>& files)
+namespace {
+
+void writeFileSet(const fs::path& folderArg, const std::vector<PendingFile>& files, RetiredFileSet* retired)
 {
     fs::path folder = folderPath(folderArg);
     std::error_code ec;
@@ -433,6 +471,8 @@ void Write_File_Set_Atomic(const fs::path& folderArg, const std::vector<PendingF
             if (::linkat(oldFd.get(), e.c_str(), tempFd.get(), e.c_str(), 0) != 0)
                 throw Error("Cannot write the files of the folder " + shown + ": cannot carry over " + e + ": "
                             + errnoText(errno));
+        // Every file written first, then all of them and the folder flushed together.
+        std::vector<Fd> written;
         for (size_t i = 0; i < files.size(); ++i) {
             const PendingFile& f = files[i];
             const std::string target = (folder / f.name).string();
@@ -443,10 +483,11 @@ void Write_File_Set_Atomic(const fs::path& folderArg, const std::vector<PendingF
             try {
                 if (oldExists[i])
                     keepOwnerAndMode(fd.get(), oldStat[i], f.access);
-                writeAndClose(fd, f.bytes);
+                writeAll(fd.get(), f.bytes);
             } catch (int err) {
                 throw Error("Cannot write the file " + target + ": " + errnoText(err));
             }
+            written.push_back(std::move(fd));
         }
         if (exists) {
             if (oldFolder.st_uid != ::geteuid() || oldFolder.st_gid != ::getegid()) {
@@ -455,7 +496,19 @@ void Write_File_Set_Atomic(const fs::path& folderArg, const std::vector<PendingF
             if (::fchmod(tempFd.get(), oldFolder.st_mode & 07777) != 0)
                 throw cannot(errno);
         }
-        if (int err = syncFolder(tempFd.get()))
+        std::vector<int> fds;
+        for (const Fd& fd : written)
+            fds.push_back(fd.get());
+        fds.push_back(tempFd.get());
+        const std::vector<int> errors = syncTogether(fds);
+        for (size_t i = 0; i < files.size(); ++i) {
+            int err = errors[i];
+            if (!err && written[i].close() != 0)
+                err = errno;
+            if (err)
+                throw Error("Cannot write the file " + (folder / files[i].name).string() + ": " + errnoText(err));
+        }
+        if (int err = errors.back(); err && err != EINVAL)
             throw cannot(err);
     } catch (...) {
         abandon();
@@ -498,12 +551,48 @@ void Write_File_Set_Atomic(const fs::path& folderArg, const std::vector<PendingF
     }
 
     const int syncError = syncFolder(parentFd.get());
-    if (!oldSet.empty())
-        removeSetFolder(parentFd.get(), oldSet, files);
+    if (!oldSet.empty()) {
+        if (retired) {
+            retired->parent = parent;
+            retired->name = oldSet;
+            for (const PendingFile& f : files)
+                retired->files.push_back(f.name);
+        } else {
+            removeSetFolder(parentFd.get(), oldSet, files);
+        }
+    }
     if (syncError)
         throw Not_Durable_Error("The files of the folder " + shown
                                 + " were replaced, but the system could not confirm that they are on disk: "
                     + errnoText(syncError));
+}
+
+} // namespace
+
+void Write_File_Set_Atomic(const fs::path& folder, const std::vector<PendingFile>& files)
+{
+    writeFileSet(folder, files, nullptr);
+}
+
+void Write_File_Set_Atomic(const fs::path& folder, const std::vector<PendingFile>& files,
+                           RetiredFileSet& retired)
+{
+    Remove_Retired_File_Set(retired);
+    writeFileSet(folder, files, &retired);
+}
+
+void Remove_Retired_File_Set(RetiredFileSet& retired)
+{
+    if (!retired.name.empty()) {
+        Fd parentFd(::open(retired.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd) {
+            std::vector<PendingFile> names;
+            for (const std::string& n : retired.files)
+                names.push_back({n, {}});
+            removeSetFolder(parentFd.get(), retired.name, names);
+        }
+    }
+    retired = RetiredFileSet{};
 }
 
 bool Read_File(const fs::path& path, std::string& out, std::string* error)

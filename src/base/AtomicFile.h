@@ -58,6 +58,26 @@ struct PendingFile {
 // something other than a file in a set file's place. Throws fabrello::Error.
 void Write_File_Set_Atomic(const std::filesystem::path& folder, const std::vector<PendingFile>& files);
 
+// The folder that held a set's previous files after the exchange. Removing it
+// takes as long as writing the new set (one unlink per file), and nobody
+// reads it any more: a caller that must answer quickly may leave it to
+// Remove_Retired_File_Set, later or in another thread. Should the process end
+// first, the next write of the set removes it as the leftover of a writer
+// that no longer runs.
+struct RetiredFileSet {
+    std::filesystem::path parent; // the folder both sets live in
+    std::string name;             // empty: nothing to remove
+    std::vector<std::string> files;
+};
+
+// Write_File_Set_Atomic that leaves the previous set's folder in 'retired'
+// instead of removing it.
+void Write_File_Set_Atomic(const std::filesystem::path& folder, const std::vector<PendingFile>& files,
+                           RetiredFileSet& retired);
+// Removes what Write_File_Set_Atomic left in 'retired' (best effort, like the
+// removal of any leftover) and empties it.
+void Remove_Retired_File_Set(RetiredFileSet& retired);
+
 // Reads a whole regular file. Returns false when it cannot be opened or read,
 // or is not a regular file (a folder, a named pipe, a device: opening those
 // never blocks); 'error' (when given) then says why, naming the file.

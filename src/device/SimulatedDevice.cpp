@@ -71,6 +71,44 @@ SimulatedDevice::SimulatedDevice(std::filesystem::path stateDir) : m_dir(std::mo
     m_bootMode = !m_firmwareInfo;
 }
 
+SimulatedDevice::Tidier::Tidier()
+{
+    m_thread = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            RetiredFileSet retired = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            Remove_Retired_File_Set(retired);
+            lock.lock();
+        }
+    });
+}
+
+SimulatedDevice::Tidier::~Tidier()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void SimulatedDevice::Tidier::Remove(RetiredFileSet retired)
+{
+    if (retired.name.empty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(retired));
+    }
+    m_wake.notify_one();
+}
+
 void SimulatedDevice::say(const std::string& line) const
 {
     if (log)
@@ -329,7 +367,14 @@ Answer SimulatedDevice::goToApp()
     }
     if (!files.empty()) {
         try {
-            Write_File_Set_Atomic(m_dir, files);
+            RetiredFileSet retired;
+            try {
+                Write_File_Set_Atomic(m_dir, files, retired);
+            } catch (...) {
+                m_tidier.Remove(std::move(retired));
+                throw;
+            }
+            m_tidier.Remove(std::move(retired));
         } catch (const Error& e) {
             say(std::string("Update not stored: ") + e.what());
             discard("Update not stored");
@@ -356,7 +401,8 @@ Answer SimulatedDevice::goToApp()
                       : "Update applied: " + std::to_string(files.size()) + " file(s) now active");
     if (m_bootMode)
         say("No usable firmware: the device stays in boot mode");
-    say(Summary());
+    if (log) // the summary reads every bank: only when someone listens
+        say(Summary());
     return {};
 }
 

@@ -9,12 +9,18 @@
 #include "boot/MemoryMap.h"
 #include "boot/Server.h"
 
+#include "base/AtomicFile.h"
+
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace fabrello::device {
 
@@ -82,6 +88,24 @@ private:
     std::map<uint32_t, Staged> m_staged; // by region start
     std::optional<ChecksumRecord> m_checksum;
     uint64_t m_session = 0; // the client (address and port) that unlocked
+
+    // Removes the state folder's previous files after an update in a thread
+    // of its own: no one reads them any more (the new set is on disk), and
+    // the answer to go to application need not wait for it.
+    class Tidier {
+    public:
+        Tidier();
+        ~Tidier(); // removes what is still queued
+        void Remove(RetiredFileSet retired);
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_wake;
+        std::deque<RetiredFileSet> m_queue;
+        bool m_stop = false;
+        std::thread m_thread;
+    };
+    Tidier m_tidier;
 };
 
 } // namespace fabrello::device

@@ -128,6 +128,37 @@ TEST(AtomicFile, SeveralFilesAreWrittenAllOrNone)
     EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
 }
 
+TEST(AtomicFile, PreviousSetLeftForLaterRemovalKeepsTheCarriedFiles)
+{
+    TempDir dir;
+    const fs::path set = dir / "set";
+    fs::create_directory(set);
+    Write_All(set / "a", "old a");
+    Write_All(set / "kept", "kept");
+
+    RetiredFileSet retired;
+    Write_File_Set_Atomic(set, {{"a", "new a"}}, retired);
+    EXPECT_EQ(Read_All(set / "a"), "new a");
+    EXPECT_EQ(Read_All(set / "kept"), "kept");
+    // The previous set stays beside the folder, whole, until removed.
+    ASSERT_FALSE(retired.name.empty());
+    EXPECT_EQ(Read_All(dir / retired.name / "a"), "old a");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{retired.name, "set"}));
+
+    Remove_Retired_File_Set(retired);
+    EXPECT_TRUE(retired.name.empty());
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
+    EXPECT_EQ(names(set), (std::vector<std::string>{"a", "kept"}));
+    EXPECT_EQ(Read_All(set / "kept"), "kept");
+
+    // A first write has no previous set; removing nothing is harmless.
+    const fs::path fresh = dir / "fresh";
+    Write_File_Set_Atomic(fresh, {{"x", "x"}}, retired);
+    EXPECT_TRUE(retired.name.empty());
+    Remove_Retired_File_Set(retired);
+    EXPECT_EQ(Read_All(fresh / "x"), "x");
+}
+
 TEST(AtomicFile, ReadFileReadsRegularFilesOnly)
 {
     TempDir dir;
