@@ -101,7 +101,10 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
         ++s.tries;
         ++m_stats.sent;
         s.sentAt = now;
-        s.deadline = now + timeout(s.tries);
+        microseconds t = timeout(s.tries);
+        if (requests[i].command == Command::Go_To_App)
+            t = std::max(t, microseconds(m_options.goToAppTimeout));
+        s.deadline = now + t;
         m_socket.Send(target(), s.datagram);
     };
 

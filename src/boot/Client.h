@@ -34,6 +34,9 @@ struct ClientOptions {
     std::chrono::milliseconds initialTimeout{200};        // before a round trip was measured
     std::chrono::milliseconds minTimeout{20};
     std::chrono::milliseconds maxTimeout{1000};
+    // Go to application is answered only after the device verified and stored
+    // the update: repeating it before this long would only add datagrams.
+    std::chrono::milliseconds goToAppTimeout{200};
     int maxTries = 40;                                    // per request
     std::chrono::milliseconds silenceLimit{2500};         // no answer at all: change port, then fail
 };

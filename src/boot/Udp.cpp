@@ -82,7 +82,7 @@ UdpSocket::~UdpSocket()
         ::close(m_fd);
 }
 
-UdpSocket::UdpSocket(UdpSocket&& o) noexcept : m_fd(o.m_fd)
+UdpSocket::UdpSocket(UdpSocket&& o) noexcept : m_fd(o.m_fd), m_buffer(std::move(o.m_buffer))
 {
     o.m_fd = -1;
 }
@@ -94,6 +94,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& o) noexcept
             ::close(m_fd);
         m_fd = o.m_fd;
         o.m_fd = -1;
+        m_buffer = std::move(o.m_buffer);
     }
     return *this;
 }
@@ -139,14 +140,16 @@ bool UdpSocket::Send(const Endpoint& to, std::string_view bytes)
 
 bool UdpSocket::Receive(std::string& bytes, Endpoint& from, std::chrono::microseconds timeout)
 {
+    constexpr size_t kLargest = 65536;
+    if (!m_buffer)
+        m_buffer.reset(new char[kLargest]);
     for (;;) {
-        bytes.resize(65536);
         sockaddr_in a{};
         socklen_t len = sizeof a;
-        const ssize_t n = ::recvfrom(m_fd, bytes.data(), bytes.size(), 0,
+        const ssize_t n = ::recvfrom(m_fd, m_buffer.get(), kLargest, 0,
                                      reinterpret_cast<sockaddr*>(&a), &len);
         if (n >= 0) {
-            bytes.resize(size_t(n));
+            bytes.assign(m_buffer.get(), size_t(n));
             from = {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
             return true;
         }

@@ -2,6 +2,7 @@
 // A small IPv4 UDP socket for both ends of the boot protocol (POSIX sockets).
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ public:
 
 private:
     int m_fd = -1;
+    // Room for the largest datagram, filled by the system only: a string
+    // grown to that size for every datagram would first be cleared.
+    std::unique_ptr<char[]> m_buffer;
 };
 
 // Waits until one of 'fds' is readable or 'timeout' has passed; returns the

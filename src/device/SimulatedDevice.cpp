@@ -232,12 +232,15 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
             return refuse(Status::Not_Erased);
         Staged& s = it->second;
         const size_t at = p.address - r->start;
-        // Flash cells are programmed only from the erased state.
-        for (size_t i = 0; i < payload.size(); ++i) {
-            const char old = s.bytes[at + i];
-            if (old != char(0xFF) && old != payload[i])
-                return refuse(Status::Not_Erased);
-        }
+        // Flash cells are programmed only from the erased state. (One pass
+        // without an early exit: the compiler can check many bytes at once.)
+        const unsigned char* old = reinterpret_cast<const unsigned char*>(s.bytes.data()) + at;
+        const unsigned char* now = reinterpret_cast<const unsigned char*>(payload.data());
+        bool programmed = false;
+        for (size_t i = 0; i < payload.size(); ++i)
+            programmed |= old[i] != 0xFF && old[i] != now[i];
+        if (programmed)
+            return refuse(Status::Not_Erased);
         s.bytes.replace(at, payload.size(), payload);
         s.high = std::max(s.high, at + payload.size());
         return {};
