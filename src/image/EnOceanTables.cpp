@@ -1,87 +1,11 @@
 #include "image/EnOceanTables.h"
 
-#include "image/AttributeWalk.h"
 #include "image/BankFormat.h"
 
-#include "base/Error.h"
-#include "base/IntFromText.h"
-#include "base/Xml.h"
+#include "enocean/EnOceanXml.h"
 
 namespace fabrello::image {
 namespace {
-
-// Where in the file a record is read, spelled out only when an error needs it.
-struct Where {
-    size_t device = 0, eep = 0, variable = 0; // 1-based; 0 = not inside one
-    std::string str() const
-    {
-        std::string s = "device " + std::to_string(device);
-        if (eep)
-            s += ", EEP " + std::to_string(eep);
-        if (variable)
-            s += ", variable " + std::to_string(variable);
-        return s;
-    }
-};
-
-// A record's attributes, read in one walk; names are given by their index in
-// the record's list of names.
-template <size_t N>
-class Attributes {
-public:
-    Attributes(const pugi::xml_node& node, const char* const (&names)[N], const Where& where)
-        : m_values(node, names), m_names(names), m_where(where)
-    {
-    }
-
-    std::string Text(size_t i) const { return Required(i); }
-
-    // A required integer: the integer text rules with 64-bit range, the low
-    // 32 bits kept. Missing or non-numeric aborts the build.
-    uint32_t Int(size_t i) const { return Int(Required(i), i); }
-
-    const char* Required(size_t i) const
-    {
-        const char* value = m_values[i];
-        if (!value)
-            throw Error("EnOcean.xml: " + m_where.str() + " has no attribute " + m_names[i]);
-        return value;
-    }
-
-    uint32_t Int(const char* value, size_t i) const
-    {
-        if (int32_t small; Small_Decimal(value, small))
-            return uint32_t(small);
-        auto v = Try_Int64_From_Text(value);
-        if (!v)
-            throw Error("EnOcean.xml: the attribute " + std::string(m_names[i]) + " of " + m_where.str() + " is \""
-                        + value + "\", which is not a number");
-        return uint32_t(uint64_t(*v));
-    }
-
-private:
-    AttributeValues<N> m_values;
-    const char* const (&m_names)[N];
-    const Where& m_where;
-};
-
-// The attributes of the records, in the order the EnOcean.xml writer puts them.
-constexpr const char* kDeviceNames[] = {"Id",         "Secure_Type", "Key",       "RollCode", "RollCodeAlg",
-                                        "RollCodeTx", "CMACAlg",     "DataCript", "PTM"};
-enum { kId, kSecureType, kKey, kRollCode, kRollCodeAlg, kRollCodeTx, kCMACAlg, kDataCript, kPTM };
-constexpr const char* kEepNames[] = {"RorgNum", "FuncNum", "TypeNum"};
-enum { kRorgNum, kFuncNum, kTypeNum };
-constexpr const char* kVariableNames[] = {"CaseInd", "Data", "BitOffs", "BitSize", "Position", "BitStart"};
-enum { kCaseInd, kData, kBitOffs, kBitSize, kPosition, kBitStart };
-
-// The number of element children: tables are sized once, not grown.
-size_t elementCount(const pugi::xml_node& parent)
-{
-    size_t n = 0;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        n += c.type() == pugi::node_element;
-    return n;
-}
 
 uint8_t dataEncryptionCode(uint32_t dataCript)
 {
@@ -92,42 +16,80 @@ uint8_t dataEncryptionCode(uint32_t dataCript)
     }
 }
 
-void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const pugi::xml_node& list,
-                   Where& where, const enocean::TCatalog_EnOcean& catalog)
-{
-    where.variable = 0;
-    // The variables of one EEP mostly share their case: ask the catalogue once per case number.
-    int32_t lastCaseNum = 0;
-    const enocean::TCase* lastCase = nullptr;
-    bool haveLast = false;
-    size_t remaining = elementCount(list);
-    for (pugi::xml_node var = list.first_child(); var; var = var.next_sibling()) {
-        if (var.type() != pugi::node_element)
-            continue;
-        ++where.variable;
-        --remaining;
-        Attributes at(var, kVariableNames, where);
-        int32_t caseNum = int32_t(at.Int(kCaseInd));
-        if (!haveLast || caseNum != lastCaseNum) {
-            lastCase = catalog.Get_CaseObj(int32_t(eep.Rorg), int32_t(func), int32_t(type), caseNum);
-            lastCaseNum = caseNum;
-            haveLast = true;
+// The records of the file into the device table. Variables are grouped by
+// their catalogue case as they come.
+class TableSink : public enocean::EnOceanSink {
+public:
+    TableSink(EnOceanDeviceTable& devices, const enocean::TCatalog_EnOcean& catalog)
+        : m_devices(devices), m_catalog(catalog)
+    {
+    }
+
+    void Device_Count(size_t n) override { m_devices.reserve(n); }
+
+    void Device(const enocean::DeviceRecord& d) override
+    {
+        using namespace enocean::device_attr;
+        TEnOcean_ID_Info& dev = m_devices.emplace_back();
+        dev.Id = d.U32(Id);
+        dev.SecurityOption = d.U32(Secure_Type);
+        auto& sec = dev.Security_Info;
+        const int32_t secureType = int32_t(dev.SecurityOption);
+        if (secureType == 1) {
+            sec.PreSharedKey = d.text[Key];
+        } else if (secureType >= 2) {
+            sec.PrivateKey = d.text[Key];
+            sec.RollingCode = d.U32(RollCode);
+            sec.RLCAlgorithm = uint8_t(d.U32(RollCodeAlg));
+            sec.RLCTx = uint8_t(d.U32(RollCodeTx));
+            sec.MACAlgorithm = uint8_t(d.U32(CMACAlg));
+            sec.DataEncryption = dataEncryptionCode(d.U32(DataCript));
+            sec.SenderIsPTM = uint8_t(d.U32(PTM));
         }
-        const enocean::TCase* c = lastCase;
-        if (!c)
-            continue; // a case the catalogue does not know cannot be recognised by the device
-        // File order: BitOffs, BitSize, Position, BitStart.
-        const char* bitOffs = at.Required(kBitOffs);
-        const char* bitSize = at.Required(kBitSize);
-        const char* position = at.Required(kPosition);
-        const char* bitStart = at.Required(kBitStart);
+    }
+
+    // Only unidirectional lists reach here (EnOcean_Compiler_Policy).
+    void List(enocean::EnOceanList, size_t n) override { m_devices.back().UniEepTable.reserve(n); }
+
+    void Eep(enocean::EnOceanList, const enocean::EepRecord& e, size_t variables) override
+    {
+        TEnOcean_ID_Info& dev = m_devices.back();
+        TEnOcean_Eep_Info& eep = dev.UniEepTable.emplace_back();
+        dev.UniEepNum++;
+        eep.Rorg = e.U32(enocean::eep_attr::RorgNum);
+        m_eep = &eep;
+        m_variables = variables;
+        m_haveLast = false;
+    }
+
+    // The variables of one EEP mostly share their case: the catalogue is asked
+    // once per case number. A case the catalogue does not know cannot be
+    // recognised by the device: its variables are left out.
+    bool Keep_Case(const enocean::EepRecord& e, const enocean::VariableRecord& v) override
+    {
+        const int32_t caseNum = v.Int32(enocean::var_attr::CaseInd);
+        if (!m_haveLast || caseNum != m_lastCaseNum) {
+            m_lastCase = m_catalog.Get_CaseObj(int32_t(e.U32(enocean::eep_attr::RorgNum)),
+                                               int32_t(e.U32(enocean::eep_attr::FuncNum)),
+                                               int32_t(e.U32(enocean::eep_attr::TypeNum)), caseNum);
+            m_lastCaseNum = caseNum;
+            m_haveLast = true;
+        }
+        return m_lastCase != nullptr;
+    }
+
+    void Variable(const enocean::VariableRecord& var) override
+    {
+        using namespace enocean::var_attr;
+        const enocean::TCase* c = m_lastCase;
         TEnOcean_Var_Info v;
-        v.BitSize = at.Int(bitSize, kBitSize);
-        v.BitOffset = at.Int(bitOffs, kBitOffs);
-        v.Position = at.Int(position, kPosition);
-        v.Size = at.Int(bitStart, kBitStart);
+        v.BitSize = var.U32(BitSize);
+        v.BitOffset = var.U32(BitOffs);
+        v.Position = var.U32(Position);
+        v.Size = var.U32(BitStart);
         // Variables of catalogue cases with the same identification share one
         // case record: the device can tell telegrams apart only by those values.
+        TEnOcean_Eep_Info& eep = *m_eep;
         TEnOcean_Case_Info* target = nullptr;
         for (auto& existing : eep.CaseTable)
             if (existing.InCaseIdSize == uint32_t(c->FCaseIdSize)
@@ -141,7 +103,7 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
             nc.InCaseIdSize = uint32_t(c->FCaseIdSize);
             nc.InCaseIdOffset = uint32_t(c->FCaseIdOffset);
             nc.InCase = uint32_t(c->FCaseId);
-            nc.InVarTable.reserve(remaining + 1);
+            nc.InVarTable.reserve(m_variables - var.Index + 1);
             eep.CaseTable.push_back(std::move(nc));
             eep.CaseNum++;
             target = &eep.CaseTable.back();
@@ -149,52 +111,18 @@ void readVariables(TEnOcean_Eep_Info& eep, uint32_t func, uint32_t type, const p
         target->InVarTable.push_back(v);
         target->InVarNum++;
     }
-    where.variable = 0;
-}
 
-void readDevice(TEnOcean_ID_Info& dev, const pugi::xml_node& node, Where& where,
-                const enocean::TCatalog_EnOcean& catalog)
-{
-    Attributes at(node, kDeviceNames, where);
-    dev.Id = at.Int(kId);
-    dev.SecurityOption = at.Int(kSecureType);
-    auto& sec = dev.Security_Info;
-    int32_t secureType = int32_t(dev.SecurityOption);
-    if (secureType == 1) {
-        sec.PreSharedKey = at.Text(kKey);
-    } else if (secureType >= 2) {
-        sec.PrivateKey = at.Text(kKey);
-        sec.RollingCode = at.Int(kRollCode);
-        sec.RLCAlgorithm = uint8_t(at.Int(kRollCodeAlg));
-        sec.RLCTx = uint8_t(at.Int(kRollCodeTx));
-        sec.MACAlgorithm = uint8_t(at.Int(kCMACAlg));
-        sec.DataEncryption = dataEncryptionCode(at.Int(kDataCript));
-        sec.SenderIsPTM = uint8_t(at.Int(kPTM));
-    }
-    // Only the unidirectional EEPs are compiled; Smart ACK and Remote stay in the file.
-    pugi::xml_node uni = node.child("UnidirectionalList");
-    if (!uni)
-        return;
-    where.eep = 0;
-    dev.UniEepTable.reserve(elementCount(uni));
-    for (pugi::xml_node e = uni.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-            continue;
-        ++where.eep;
-        Attributes eat(e, kEepNames, where);
-        TEnOcean_Eep_Info eep;
-        eep.Rorg = eat.Int(kRorgNum);
-        uint32_t func = eat.Int(kFuncNum);
-        uint32_t type = eat.Int(kTypeNum);
-        pugi::xml_node vars = e.child("VariablesList");
-        if (!vars)
-            throw Error("EnOcean.xml: " + where.str() + " has no VariablesList");
-        readVariables(eep, func, type, vars, where, catalog);
-        dev.UniEepTable.push_back(std::move(eep));
-        dev.UniEepNum++;
-    }
-    where.eep = 0;
-}
+    void End_Device() override {}
+
+private:
+    EnOceanDeviceTable& m_devices;
+    const enocean::TCatalog_EnOcean& m_catalog;
+    TEnOcean_Eep_Info* m_eep = nullptr;
+    size_t m_variables = 0; // variable elements of the current EEP
+    int32_t m_lastCaseNum = 0;
+    const enocean::TCase* m_lastCase = nullptr;
+    bool m_haveLast = false;
+};
 
 void writeVars(BankWriter& w, const std::vector<TEnOcean_Var_Info>& vars)
 {
@@ -232,24 +160,8 @@ void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::pat
                          const enocean::TCatalog_EnOcean& catalog)
 {
     devices.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(file, doc);
-    pugi::xml_node list = doc.child("EnOcean").child("DevicesList");
-    if (!list)
-        return;
-    Where where;
-    devices.reserve(elementCount(list));
-    for (pugi::xml_node node = list.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        ++where.device;
-        TEnOcean_ID_Info dev;
-        readDevice(dev, node, where, catalog);
-        devices.push_back(std::move(dev));
-    }
+    TableSink sink(devices, catalog);
+    enocean::Read_EnOcean_File(file, enocean::EnOcean_Compiler_Policy, sink);
 }
 
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices)

@@ -1,8 +1,9 @@
 #include "image/MqttConfig.h"
 
-#include "image/AttributeWalk.h"
 #include "image/BankFormat.h"
+#include "mqtt/TopicFile.h"
 
+#include "base/AttributeWalk.h"
 #include "base/Error.h"
 #include "base/IntFromText.h"
 #include "base/Text.h"
@@ -46,71 +47,6 @@ bool isOptionalYes(const char* v)
 {
     return v && isYes(v);
 }
-
-// The number of element children: the tables are sized once.
-size_t elementCount(const pugi::xml_node& parent)
-{
-    size_t n = 0;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        n += c.type() == pugi::node_element;
-    return n;
-}
-
-// A row's attributes, read in one walk; names are given by their index in the
-// table's list of names.
-template <size_t N>
-class Row {
-public:
-    Row(const pugi::xml_node& node, const char* const (&names)[N], const char* table, size_t index)
-        : m_values(node, names), m_names(names), m_table(table), m_index(index)
-    {
-    }
-
-    // nullptr when absent.
-    const char* Optional(size_t i) const { return m_values[i]; }
-
-    const char* Required(size_t i) const
-    {
-        const char* value = m_values[i];
-        if (!value)
-            throw Error("MQTT_Set_Topic.xml: " + where() + " has no attribute " + m_names[i]);
-        return value;
-    }
-
-    uint32_t QoS(const char* value) const
-    {
-        if (int32_t small; Small_Decimal(value, small))
-            return uint32_t(small);
-        auto v = Try_Int_From_Text(value);
-        if (!v)
-            throw Error("MQTT_Set_Topic.xml: the QoS of " + where() + " is \"" + value
-                        + "\", which is not a number");
-        return uint32_t(*v);
-    }
-
-private:
-    std::string where() const { return std::string(m_table) + " row " + std::to_string(m_index); }
-
-    AttributeValues<N> m_values;
-    const char* const (&m_names)[N];
-    const char* m_table;
-    size_t m_index;
-};
-
-// The attributes of the rows, in the order the MQTT_Set_Topic.xml writer puts them.
-constexpr const char* kPublishNames[] = {"Topic",         "Retained", "QoS",      "DataType", "Dimension",
-                                         "Position",      "IPAddress", "InputTemplate", "Template", "OnChange",
-                                         "OnCMD",         "OnTimer",  "Time",     "Mnemonic"};
-enum {
-    kPubTopic, kPubRetained, kPubQoS, kPubDataType, kPubDimension, kPubPosition, kPubIPAddress,
-    kPubInputTemplate, kPubTemplate, kPubOnChange, kPubOnCMD, kPubOnTimer, kPubTime, kPubMnemonic
-};
-constexpr const char* kSubscribeNames[] = {"Topic",    "Retained",  "QoS",  "DataType",      "Dimension", "Position",
-                                           "IPAddress", "Port",     "EthType", "InputTemplate", "Template", "Mnemonic"};
-enum {
-    kSubTopic, kSubRetained, kSubQoS, kSubDataType, kSubDimension, kSubPosition, kSubIPAddress, kSubPort,
-    kSubEthType, kSubInputTemplate, kSubTemplate, kSubMnemonic
-};
 
 int32_t optionalInt(const char* value, int32_t defaultValue)
 {
@@ -226,90 +162,75 @@ void Read_MQTT_Parameters(TMQTT& m, const parameters::ParGenFile& parGen)
     m.NTP_Server_Poll = uint32_t(intValue(parGen, pargen::NTP_Poll_Time, 1000));
 }
 
+namespace {
+
+// The rows of the file into the configuration's tables.
+class ConfigSink : public mqtt::TopicSink {
+public:
+    explicit ConfigSink(TMQTT& m) : m_mqtt(m) {}
+
+    void Publish_Count(size_t n) override { m_mqtt.Publish_Data.reserve(n); }
+    void Subscribe_Count(size_t n) override
+    {
+        m_mqtt.Topic_Filters.reserve(n);
+        m_mqtt.Topic_Filter_QoS.reserve(n);
+        m_mqtt.Subscribe_Data.reserve(n);
+    }
+
+    void Publish(const mqtt::PublishRow& row) override
+    {
+        using namespace mqtt::pub_attr;
+        TMQTT_Publish_Data p;
+        p.Publish_Topic.CString = withoutLineBreaks(row[Topic]);
+        p.Retained = isYes(row[Retained]) ? 1 : 0;
+        p.QoS = uint32_t(row.QoS);
+        if (isOptionalYes(row[OnChange]))
+            p.Options |= kPublishOnChange;
+        if (isOptionalYes(row[OnCMD]))
+            p.Options |= kPublishOnCmd;
+        if (isOptionalYes(row[OnTimer]))
+            p.Options |= kPublishOnTimer;
+        // The period only means something to the device when the timer trigger is on.
+        if (p.Options & kPublishOnTimer)
+            p.Timer = row[Time] ? uint32_t(Int_From_Text(Trim(row[Time]), 0)) : 0;
+        p.Type_Data = uint16_t(dataType(row[DataType]));
+        p.Length = uint16_t(optionalInt(row[Dimension], 4));
+        p.Position = uint32_t(optionalInt(row[Position], 0));
+        p.Output_Template = row[Template] ? withoutLineBreaks(row[Template]) : std::string("$VALUE$");
+        p.Description = row[Mnemonic];
+        m_mqtt.Publish_Data.push_back(std::move(p));
+    }
+
+    void Subscribe(const mqtt::SubscribeRow& row) override
+    {
+        using namespace mqtt::sub_attr;
+        TMQTTString topic;
+        topic.CString = withoutLineBreaks(row[Topic]);
+        m_mqtt.Topic_Filters.push_back(std::move(topic));
+        m_mqtt.Topic_Filter_QoS.push_back(uint32_t(row.QoS));
+        TMQTT_Subscribe_Data s;
+        s.Type_SubData = dataType(row[DataType]);
+        s.Length = uint32_t(optionalInt(row[Dimension], 4));
+        s.Position = uint32_t(optionalInt(row[Position], 0));
+        // A received message is matched against the template, line breaks included.
+        s.Input_Template = row[Template] ? std::string(row[Template]) : std::string("$VALUE$");
+        m_mqtt.Subscribe_Data.push_back(std::move(s));
+    }
+
+private:
+    TMQTT& m_mqtt;
+};
+
+} // namespace
+
 void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
 {
     m.Topic_Filters.clear();
     m.Topic_Filter_QoS.clear();
     m.Subscribe_Data.clear();
     m.Publish_Data.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(file, doc);
-    pugi::xml_node root = doc.first_child();
-    pugi::xml_node pub = root.child("MQTT_Publish");
-    pugi::xml_node sub = root.child("MQTT_Subscribe");
-    if (!pub)
-        throw Error("MQTT_Set_Topic.xml has no MQTT_Publish element");
-    if (!sub)
-        throw Error("MQTT_Set_Topic.xml has no MQTT_Subscribe element");
-
-    m.Publish_Data.reserve(elementCount(pub));
-    size_t subscriptions = elementCount(sub);
-    m.Topic_Filters.reserve(subscriptions);
-    m.Topic_Filter_QoS.reserve(subscriptions);
-    m.Subscribe_Data.reserve(subscriptions);
-    size_t index = 0;
-    for (pugi::xml_node node = pub.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        Row row(node, kPublishNames, "publish", ++index);
-        const char* topic = row.Required(kPubTopic);
-        const char* retained = row.Required(kPubRetained);
-        const char* qos = row.Required(kPubQoS);
-        const char* type = row.Optional(kPubDataType);
-        const char* dimension = row.Optional(kPubDimension);
-        const char* position = row.Optional(kPubPosition);
-        const char* tpl = row.Optional(kPubTemplate);
-        const char* time = row.Optional(kPubTime);
-        const char* mnemonic = row.Required(kPubMnemonic);
-
-        TMQTT_Publish_Data p;
-        p.Publish_Topic.CString = withoutLineBreaks(topic);
-        p.Retained = isYes(retained) ? 1 : 0;
-        p.QoS = row.QoS(qos);
-        if (isOptionalYes(row.Optional(kPubOnChange)))
-            p.Options |= kPublishOnChange;
-        if (isOptionalYes(row.Optional(kPubOnCMD)))
-            p.Options |= kPublishOnCmd;
-        if (isOptionalYes(row.Optional(kPubOnTimer)))
-            p.Options |= kPublishOnTimer;
-        // The period only means something to the device when the timer trigger is on.
-        if (p.Options & kPublishOnTimer)
-            p.Timer = time ? uint32_t(Int_From_Text(Trim(time), 0)) : 0;
-        p.Type_Data = uint16_t(dataType(type));
-        p.Length = uint16_t(optionalInt(dimension, 4));
-        p.Position = uint32_t(optionalInt(position, 0));
-        p.Output_Template = tpl ? withoutLineBreaks(tpl) : std::string("$VALUE$");
-        p.Description = mnemonic;
-        m.Publish_Data.push_back(std::move(p));
-    }
-
-    index = 0;
-    for (pugi::xml_node node = sub.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        Row row(node, kSubscribeNames, "subscribe", ++index);
-        const char* topicText = row.Required(kSubTopic);
-        const char* qos = row.Required(kSubQoS);
-        const char* type = row.Optional(kSubDataType);
-        const char* dimension = row.Optional(kSubDimension);
-        const char* position = row.Optional(kSubPosition);
-        const char* tpl = row.Optional(kSubTemplate);
-
-        TMQTTString topic;
-        topic.CString = withoutLineBreaks(topicText);
-        m.Topic_Filters.push_back(std::move(topic));
-        m.Topic_Filter_QoS.push_back(row.QoS(qos));
-        TMQTT_Subscribe_Data s;
-        s.Type_SubData = dataType(type);
-        s.Length = uint32_t(optionalInt(dimension, 4));
-        s.Position = uint32_t(optionalInt(position, 0));
-        // A received message is matched against the template, line breaks included.
-        s.Input_Template = tpl ? std::string(tpl) : std::string("$VALUE$");
-        m.Subscribe_Data.push_back(std::move(s));
-    }
+    ConfigSink sink(m);
+    mqtt::Read_Topic_File(file, mqtt::Topic_Compiler_Policy, sink);
 }
 
 size_t Layout_MQTT(TMQTT& m)

@@ -1,29 +1,32 @@
 #include "mqtt/TopicTables.h"
 
-#include "base/Error.h"
-#include "base/Xml.h"
-#include "shell/TableHelpers.h"
+#include "mqtt/TopicFile.h"
 
+#include "base/AtomicFile.h"
 #include "base/RawXml.h"
-
-#include <pugixml.hpp>
-
-#include <algorithm>
-#include <cstring>
+#include "shell/TableHelpers.h"
 
 namespace fabrello::mqtt {
 namespace {
 
-// How a column is loaded and saved.
-enum class Load { Required, Optional, DefaultN, Empty, ResetN };
+// How a column is loaded. Which attributes a row must have is the editor's
+// reading rule (Topic_Editor_Policy).
+enum class Load {
+    Value,    // the attribute as written; empty when absent
+    DefaultN, // the attribute as written; "N" when absent
+    Empty,    // never saved: emptied
+    ResetN    // never saved: "N"
+};
+
+constexpr int kNotSaved = -1;
 
 struct ColumnSpec {
     int col;
     ColumnKind kind;
     bool shown;
-    int header;       // message index of the header text
-    int hint;         // message index of the header hint
-    const char* attr; // attribute in the file, nullptr when never saved
+    int header; // message index of the header text
+    int hint;   // message index of the header hint
+    int attr;   // the column's attribute (pub_attr or sub_attr), kNotSaved when never saved
     Load load;
 };
 
@@ -40,27 +43,27 @@ std::vector<std::string> channelValues()
     return v;
 }
 
-// In column order; the file's attribute order is fileOrder() below.
+// In column order; the file's attribute order is that of pub_attr and sub_attr.
 const std::vector<ColumnSpec>& publishSpec()
 {
     static const std::vector<ColumnSpec> layout = {
-        {pub::Topic, ColumnKind::Text, true, 1415, 1419, "Topic", Load::Required},
-        {pub::Retained, ColumnKind::CheckBox, true, 1416, 1420, "Retained", Load::Required},
-        {pub::QoS, ColumnKind::List, true, 1417, 1421, "QoS", Load::Required},
-        {pub::DataType, ColumnKind::List, true, 1437, 1440, "DataType", Load::Optional},
-        {pub::Dimension, ColumnKind::Number, true, 1438, 1441, "Dimension", Load::Optional},
-        {pub::Position, ColumnKind::Number, true, 1439, 1442, "Position", Load::Optional},
-        {pub::IPAddress, ColumnKind::Text, false, 1462, 1464, "IPAddress", Load::Optional},
-        {pub::InputTemplate, ColumnKind::Text, false, 1463, 1465, "InputTemplate", Load::Optional},
-        {pub::Template, ColumnKind::Suggest, true, 1435, 1436, "Template", Load::Optional},
-        {pub::OnChange, ColumnKind::CheckBox, true, 1481, 1482, "OnChange", Load::DefaultN},
-        {pub::OnCMD, ColumnKind::CheckBox, true, 1483, 1486, "OnCMD", Load::DefaultN},
-        {pub::OnTimer, ColumnKind::CheckBox, true, 1484, 1487, "OnTimer", Load::DefaultN},
-        {pub::Time, ColumnKind::Number, true, 1485, 1488, "Time", Load::Optional},
-        {pub::Channel, ColumnKind::List, false, 1490, 1491, nullptr, Load::Empty},
-        {pub::Swap, ColumnKind::CheckBox, false, 1493, 1495, nullptr, Load::ResetN},
-        {pub::SwapWord, ColumnKind::CheckBox, false, 1494, 1496, nullptr, Load::ResetN},
-        {pub::Mnemonic, ColumnKind::Text, true, 1418, 1422, "Mnemonic", Load::Required},
+        {pub::Topic, ColumnKind::Text, true, 1415, 1419, pub_attr::Topic, Load::Value},
+        {pub::Retained, ColumnKind::CheckBox, true, 1416, 1420, pub_attr::Retained, Load::Value},
+        {pub::QoS, ColumnKind::List, true, 1417, 1421, pub_attr::QoS, Load::Value},
+        {pub::DataType, ColumnKind::List, true, 1437, 1440, pub_attr::DataType, Load::Value},
+        {pub::Dimension, ColumnKind::Number, true, 1438, 1441, pub_attr::Dimension, Load::Value},
+        {pub::Position, ColumnKind::Number, true, 1439, 1442, pub_attr::Position, Load::Value},
+        {pub::IPAddress, ColumnKind::Text, false, 1462, 1464, pub_attr::IPAddress, Load::Value},
+        {pub::InputTemplate, ColumnKind::Text, false, 1463, 1465, pub_attr::InputTemplate, Load::Value},
+        {pub::Template, ColumnKind::Suggest, true, 1435, 1436, pub_attr::Template, Load::Value},
+        {pub::OnChange, ColumnKind::CheckBox, true, 1481, 1482, pub_attr::OnChange, Load::DefaultN},
+        {pub::OnCMD, ColumnKind::CheckBox, true, 1483, 1486, pub_attr::OnCMD, Load::DefaultN},
+        {pub::OnTimer, ColumnKind::CheckBox, true, 1484, 1487, pub_attr::OnTimer, Load::DefaultN},
+        {pub::Time, ColumnKind::Number, true, 1485, 1488, pub_attr::Time, Load::Value},
+        {pub::Channel, ColumnKind::List, false, 1490, 1491, kNotSaved, Load::Empty},
+        {pub::Swap, ColumnKind::CheckBox, false, 1493, 1495, kNotSaved, Load::ResetN},
+        {pub::SwapWord, ColumnKind::CheckBox, false, 1494, 1496, kNotSaved, Load::ResetN},
+        {pub::Mnemonic, ColumnKind::Text, true, 1418, 1422, pub_attr::Mnemonic, Load::Value},
     };
     return layout;
 }
@@ -68,20 +71,20 @@ const std::vector<ColumnSpec>& publishSpec()
 const std::vector<ColumnSpec>& subscribeSpec()
 {
     static const std::vector<ColumnSpec> layout = {
-        {sub::Topic, ColumnKind::Text, true, 1425, 1429, "Topic", Load::Required},
-        {sub::Retained, ColumnKind::CheckBox, false, 1426, 1430, "Retained", Load::Required},
-        {sub::QoS, ColumnKind::List, true, 1427, 1431, "QoS", Load::Required},
-        {sub::DataType, ColumnKind::List, true, 1443, 1447, "DataType", Load::Optional},
-        {sub::Dimension, ColumnKind::Number, true, 1444, 1448, "Dimension", Load::Optional},
-        {sub::Position, ColumnKind::Number, true, 1445, 1449, "Position", Load::Optional},
-        {sub::IPAddress, ColumnKind::Text, false, 1466, 1470, "IPAddress", Load::Optional},
-        {sub::Port, ColumnKind::Number, false, 1467, 1471, "Port", Load::Optional},
-        {sub::EthType, ColumnKind::List, false, 1468, 1472, "EthType", Load::Optional},
-        {sub::InputTemplate, ColumnKind::Text, false, 1469, 1473, "InputTemplate", Load::Optional},
-        {sub::Template, ColumnKind::Suggest, true, 1446, 1450, "Template", Load::Optional},
-        {sub::Swap, ColumnKind::CheckBox, false, 1493, 1497, nullptr, Load::ResetN},
-        {sub::SwapWord, ColumnKind::CheckBox, false, 1494, 1498, nullptr, Load::ResetN},
-        {sub::Mnemonic, ColumnKind::Text, true, 1428, 1432, "Mnemonic", Load::Required},
+        {sub::Topic, ColumnKind::Text, true, 1425, 1429, sub_attr::Topic, Load::Value},
+        {sub::Retained, ColumnKind::CheckBox, false, 1426, 1430, sub_attr::Retained, Load::Value},
+        {sub::QoS, ColumnKind::List, true, 1427, 1431, sub_attr::QoS, Load::Value},
+        {sub::DataType, ColumnKind::List, true, 1443, 1447, sub_attr::DataType, Load::Value},
+        {sub::Dimension, ColumnKind::Number, true, 1444, 1448, sub_attr::Dimension, Load::Value},
+        {sub::Position, ColumnKind::Number, true, 1445, 1449, sub_attr::Position, Load::Value},
+        {sub::IPAddress, ColumnKind::Text, false, 1466, 1470, sub_attr::IPAddress, Load::Value},
+        {sub::Port, ColumnKind::Number, false, 1467, 1471, sub_attr::Port, Load::Value},
+        {sub::EthType, ColumnKind::List, false, 1468, 1472, sub_attr::EthType, Load::Value},
+        {sub::InputTemplate, ColumnKind::Text, false, 1469, 1473, sub_attr::InputTemplate, Load::Value},
+        {sub::Template, ColumnKind::Suggest, true, 1446, 1450, sub_attr::Template, Load::Value},
+        {sub::Swap, ColumnKind::CheckBox, false, 1493, 1497, kNotSaved, Load::ResetN},
+        {sub::SwapWord, ColumnKind::CheckBox, false, 1494, 1498, kNotSaved, Load::ResetN},
+        {sub::Mnemonic, ColumnKind::Text, true, 1428, 1432, sub_attr::Mnemonic, Load::Value},
     };
     return layout;
 }
@@ -108,99 +111,57 @@ void setLists(TextGrid& grid, int qos, int type, int tmpl)
     grid.setColumnValues(tmpl, {kValueKeyword});
 }
 
-// The attributes of 'row' per column of 'layout' (the first of a name counts), in
-// one pass over the row: files written by the program hold them in file order,
-// so the expected next name is tried first.
-const pugi::xml_attribute* attributesOf(const pugi::xml_node& row,
-                                        const std::vector<ColumnSpec>& layout,
-                                        std::vector<pugi::xml_attribute>& found)
+// Puts one row as read into table row 'row.Row'.
+template <size_t N>
+void fillRow(TextGrid& grid, const std::vector<ColumnSpec>& layout, const TopicRowValues<N>& row)
 {
-    std::fill(found.begin(), found.end(), pugi::xml_attribute());
-    size_t hint = 0;
-    for (pugi::xml_attribute a : row.attributes()) {
-        const char* name = a.name();
-        for (size_t k = 0; k < layout.size(); ++k) {
-            const size_t i = (hint + k) % layout.size();
-            if (layout[i].attr && std::strcmp(layout[i].attr, name) == 0) {
-                if (!found[i])
-                    found[i] = a;
-                hint = i + 1;
-                break;
-            }
-        }
-    }
-    return found.data();
-}
-
-// Reads the rows of one section; at most the table's 1024 rows are taken.
-void loadSection(const pugi::xml_node& root, const char* name, bool publish, TextGrid& grid,
-                 const std::string& source)
-{
-    pugi::xml_node section = root.child(name);
-    if (!section)
-        throw Error("The file " + source + " has no section " + name);
-    const auto& layout = specOf(publish);
-    std::vector<pugi::xml_attribute> attrs(layout.size());
-    int r = 1;
-    for (pugi::xml_node row : section.children()) {
-        if (r > kTopicRows)
+    const int r = int(row.Row);
+    for (const ColumnSpec& s : layout) {
+        const char* value = s.attr == kNotSaved ? nullptr : row[size_t(s.attr)];
+        switch (s.load) {
+        case Load::Value:
+            grid.setCell(r, s.col, value ? value : "");
             break;
-        // A faulty row is refused whole, so the table holds only complete rows.
-        const pugi::xml_attribute* found = attributesOf(row, layout, attrs);
-        for (size_t i = 0; i < layout.size(); ++i)
-            if (layout[i].load == Load::Required && !found[i])
-                throw Error("Row " + std::to_string(r) + " of " + std::string(name)
-                            + " in the file " + source + " has no attribute " + layout[i].attr);
-        for (size_t i = 0; i < layout.size(); ++i) {
-            const ColumnSpec& s = layout[i];
-            switch (s.load) {
-            case Load::Required:
-            case Load::Optional:
-                grid.setCell(r, s.col, found[i] ? found[i].value() : "");
-                break;
-            case Load::DefaultN:
-                grid.setCell(r, s.col, found[i] ? found[i].value() : "N");
-                break;
-            case Load::Empty:
-                grid.setCell(r, s.col, "");
-                break;
-            case Load::ResetN:
-                grid.setCell(r, s.col, "N");
-                break;
-            }
+        case Load::DefaultN:
+            grid.setCell(r, s.col, value ? value : "N");
+            break;
+        case Load::Empty:
+            grid.setCell(r, s.col, "");
+            break;
+        case Load::ResetN:
+            grid.setCell(r, s.col, "N");
+            break;
         }
-        ++r;
     }
 }
 
-// 'source' names the file in error texts.
-void loadDocument(const pugi::xml_document& doc, TopicTables& tables, const std::string& source)
+// The rows of the file into the tables (prepared before).
+class TableSink : public TopicSink {
+public:
+    explicit TableSink(TopicTables& tables) : m_tables(tables) {}
+    void Publish(const PublishRow& row) override { fillRow(m_tables.pub, publishSpec(), row); }
+    void Subscribe(const SubscribeRow& row) override { fillRow(m_tables.sub, subscribeSpec(), row); }
+
+private:
+    TopicTables& m_tables;
+};
+
+// The columns of each table that the file stores, in file order.
+std::vector<int> savedColumns(bool publish)
 {
-    pugi::xml_node root = doc.first_child();
-    loadSection(root, "MQTT_Publish", true, tables.pub, source);
-    loadSection(root, "MQTT_Subscribe", false, tables.sub, source);
+    const size_t count = publish ? size_t(pub_attr::Count) : size_t(sub_attr::Count);
+    std::vector<int> columns(count);
+    for (const auto& s : specOf(publish))
+        if (s.attr != kNotSaved)
+            columns[size_t(s.attr)] = s.col;
+    return columns;
 }
 
-// Attribute order of the file (it differs from the column order).
 const std::vector<int>& fileOrder(bool publish)
 {
-    static const std::vector<int> pubOrder = {
-        pub::Topic, pub::Retained, pub::QoS, pub::DataType, pub::Dimension, pub::Position,
-        pub::IPAddress, pub::InputTemplate, pub::Template, pub::OnChange, pub::OnCMD,
-        pub::OnTimer, pub::Time, pub::Mnemonic};
-    static const std::vector<int> subOrder = {
-        sub::Topic, sub::Retained, sub::QoS, sub::DataType, sub::Dimension, sub::Position,
-        sub::IPAddress, sub::Port, sub::EthType, sub::InputTemplate, sub::Template,
-        sub::Mnemonic};
+    static const std::vector<int> pubOrder = savedColumns(true);
+    static const std::vector<int> subOrder = savedColumns(false);
     return publish ? pubOrder : subOrder;
-}
-
-const char* attrOf(bool publish, int col)
-{
-    for (const auto& s : specOf(publish))
-        if (s.col == col)
-            return s.attr;
-    return nullptr;
 }
 
 void saveSection(std::string& out, const char* name, bool publish, const TextGrid& grid)
@@ -215,20 +176,13 @@ void saveSection(std::string& out, const char* name, bool publish, const TextGri
     out += '<';
     out += name;
     out += '>';
-    // Column and attribute name of each attribute, in file order.
-    static const auto columns = [](bool pub) {
-        std::vector<std::pair<int, const char*>> v;
-        for (int c : fileOrder(pub))
-            v.emplace_back(c, attrOf(pub, c));
-        return v;
-    };
-    static const std::vector<std::pair<int, const char*>> pubColumns = columns(true);
-    static const std::vector<std::pair<int, const char*>> subColumns = columns(false);
-    const auto& order = publish ? pubColumns : subColumns;
+    const std::vector<int>& order = fileOrder(publish);
+    const char* const* names = publish ? Publish_Attributes : Subscribe_Attributes;
     for (int r = 1; r <= used; ++r) {
-        out += "<row";
-        for (const auto& [c, attr] : order)
-            Append_Xml_Attribute(out, attr, grid.cell(r, c));
+        out += '<';
+        out += Topic_Row;
+        for (size_t i = 0; i < order.size(); ++i)
+            Append_Xml_Attribute(out, names[i], grid.cell(r, order[i]));
         out += "/>";
     }
     out += "</";
@@ -282,33 +236,31 @@ std::vector<std::string> Subscribe_Hints(const shell::MessageTable& messages)
 void Load_Topic_File(const std::filesystem::path& file, TopicTables& tables)
 {
     Prepare_Topic_Tables(tables);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return;
-    pugi::xml_document doc;
-    Load_Xml_File_Or_Throw(file, doc);
-    loadDocument(doc, tables, file.string());
+    TableSink sink(tables);
+    Read_Topic_File(file, Topic_Editor_Policy, sink);
 }
 
 void Load_Topic_Xml(std::string_view xml, TopicTables& tables)
 {
     Prepare_Topic_Tables(tables);
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size(), kXmlParseOptions);
-    if (!r)
-        throw Error("The file MQTT_Set_Topic.xml is not valid XML (" + std::string(r.description())
-                    + " at offset " + std::to_string(r.offset) + ")");
-    loadDocument(doc, tables, "MQTT_Set_Topic.xml");
+    TableSink sink(tables);
+    Read_Topic_Xml(xml, Topic_Editor_Policy, sink);
 }
 
 std::string Topic_File_Xml(const TopicTables& tables)
 {
     std::string out;
     out.reserve(size_t(Used_Topic_Rows(tables.pub) + Used_Topic_Rows(tables.sub)) * 256 + 128);
-    out += "<MQTT_Set_Topic>";
-    saveSection(out, "MQTT_Publish", true, tables.pub);
-    saveSection(out, "MQTT_Subscribe", false, tables.sub);
-    out += "</MQTT_Set_Topic><!--SW_VERSION = 1.001-->";
+    out += '<';
+    out += Topic_Root;
+    out += '>';
+    saveSection(out, Topic_Publish_Section, true, tables.pub);
+    saveSection(out, Topic_Subscribe_Section, false, tables.sub);
+    out += "</";
+    out += Topic_Root;
+    out += "><!--";
+    out += Topic_Version_Comment;
+    out += "-->";
     return out;
 }
 

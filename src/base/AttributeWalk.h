@@ -1,6 +1,6 @@
 #pragma once
-// Reading a record's attributes in one walk. The compiler takes a dozen values
-// from each of thousands of rows; looking every name up on its own would walk
+// Reading a record's attributes in one walk. The readers of the project files
+// take a dozen values from each of thousands of rows; looking every name up on its own would walk
 // the attribute list again and again (and the installed pugixml checks every
 // lookup hint by another walk from the first attribute). Instead the attributes
 // are visited once, in file order, and each one is matched against the wanted
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 
-namespace fabrello::image {
+namespace fabrello {
 
 // Exact, case-sensitive comparison of two names, inlined.
 inline bool Same_Name(const char* a, const char* b)
@@ -81,4 +81,4 @@ private:
     const char* m_values[N] = {};
 };
 
-} // namespace fabrello::image
+} // namespace fabrello

@@ -1,7 +1,7 @@
 // Small_Decimal is a fast path in front of the shared integer conversion: for
 // every text it takes, it must give exactly what Int_From_Text gives, and it
 // must leave every other kind of text to it.
-#include "image/AttributeWalk.h"
+#include "base/AttributeWalk.h"
 
 #include "base/IntFromText.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace fabrello::image {
+namespace fabrello {
 namespace {
 
 TEST(SmallDecimal, TakesOnlyPlainShortDecimalsAndAgreesWithIntFromText)
@@ -91,4 +91,4 @@ TEST(SmallDecimal, AgreesWithIntFromTextOnEveryShortText)
 }
 
 } // namespace
-} // namespace fabrello::image
+} // namespace fabrello
