@@ -82,10 +82,11 @@ struct TEnOcean_ID_Info {
 
 using EnOceanDeviceTable = std::vector<TEnOcean_ID_Info>;
 
-// Reads EnOcean.xml into 'devices' (emptied first). A missing file, EnOcean or
-// DevicesList element leaves the table empty; variables whose case the catalogue
-// does not know are left out. Throws fabrello::Error for a file that cannot be
-// parsed and for missing or non-numeric required attributes.
+// Reads EnOcean.xml into 'devices' (emptied first) with EnOcean_Compiler_Policy.
+// A missing file, EnOcean or DevicesList element leaves the table empty;
+// variables whose case the catalogue does not know are left out. Throws
+// fabrello::Error for a file that cannot be parsed and for missing or
+// non-numeric required attributes.
 void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::path& file,
                          const enocean::TCatalog_EnOcean& catalog);
 

@@ -136,9 +136,10 @@ uint32_t Data_Type_Code(std::string_view text);
 // The MQTT, TLS and NTP values of ParGen.xml (read with ParGen_Compiler_Policy).
 void Read_MQTT_Parameters(TMQTT& mqtt, const parameters::ParGenFile& parGen);
 
-// The topic tables of MQTT_Set_Topic.xml (left empty when the file is missing).
-// Throws fabrello::Error for a file that cannot be parsed, a missing section,
-// a row without a required attribute or with a QoS that is not a number.
+// The topic tables of MQTT_Set_Topic.xml, read with Topic_Compiler_Policy (left
+// empty when the file is missing). Throws fabrello::Error for a file that cannot
+// be parsed, a missing section, a row without a required attribute or with a
+// QoS that is not a number.
 void Read_MQTT_Topics(TMQTT& mqtt, const std::filesystem::path& file);
 
 // Assigns every offset (and sets the counts and lengths from the texts and
