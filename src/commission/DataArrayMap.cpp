@@ -1,5 +1,7 @@
 #include "commission/DataArrayMap.h"
 
+#include "commission/FindingMessages.h"
+
 #include "base/IntFromText.h"
 #include "base/Text.h"
 
@@ -94,10 +96,23 @@ std::string MapVariable::Label() const
     return s + " " + Quoted_One_Line(Data);
 }
 
+shell::Message MapVariable::Label_Message() const
+{
+    const std::string caseNumber = std::to_string(Case_Index + 1);
+    if (Case_Title.empty())
+        return shell::Msg(msg::kVariable, {Device_Id, Eep_Text(), caseNumber, Quoted_One_Line(Data)});
+    return shell::Msg(msg::kVariableTitled, {Device_Id, Eep_Text(), caseNumber, Case_Title, Quoted_One_Line(Data)});
+}
+
 std::string MapTopic::Label() const
 {
     return std::string(Publish ? "publish" : "subscribe") + " row " + std::to_string(Row) + " "
            + Quoted_One_Line(Topic);
+}
+
+shell::Message MapTopic::Label_Message() const
+{
+    return shell::Msg(Publish ? msg::kPublishRow : msg::kSubscribeRow, {std::to_string(Row), Quoted_One_Line(Topic)});
 }
 
 int DataArrayMap::Used_Bytes() const

@@ -5,6 +5,7 @@
 // The two editors never look at each other; only this map joins them.
 #include "commission/Project.h"
 #include "enocean/Catalog.h"
+#include "shell/Message.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,7 @@ struct MapVariable {
 
     std::string Eep_Text() const;  // "A5-02-05"
     std::string Label() const;     // device, EEP, case and data field in one line
+    shell::Message Label_Message() const; // the same as a message-table text
 };
 
 // One row of a topic table, as the converter gets it.
@@ -43,6 +45,7 @@ struct MapTopic {
     bool Inside = true;     // Position + Length within the array
 
     std::string Label() const; // "publish row 3 \"a/b\""
+    shell::Message Label_Message() const; // the same as a message-table text
 };
 
 // A run of bytes that the same users touch in the same way; the users are

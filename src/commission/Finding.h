@@ -1,6 +1,8 @@
 #pragma once
 // One commissioning finding: a stable code, a level, where it is, and one
 // plain sentence.
+#include "shell/Message.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,14 @@ struct Finding {
     std::string Where; // row, device or value inside the file
     std::string Text;  // one sentence
 
+    // The place and the sentence as message-table texts with their arguments,
+    // so that a window can show them in the user's language. Where and Text
+    // above are the same in English, as the command line prints them. Left
+    // empty, the English text is shown in every language (a file reader's own
+    // error text is one).
+    shell::Message Where_Message;
+    shell::Message Text_Message;
+
     bool operator==(const Finding&) const = default;
 };
 
@@ -24,5 +34,9 @@ struct FindingCounts {
     int Errors = 0, Warnings = 0, Notes = 0;
 };
 FindingCounts Count_Findings(const std::vector<Finding>& findings);
+
+// The place and the sentence of a finding in the language of 'table'.
+std::string Finding_Where(const Finding& finding, const shell::MessageTable& table);
+std::string Finding_Text(const Finding& finding, const shell::MessageTable& table);
 
 } // namespace fabrello::commission

@@ -1,5 +1,6 @@
 #include "commission/Lint.h"
 
+#include "commission/FindingMessages.h"
 #include "commission/TlsCheck.h"
 #include "commission/TopicNames.h"
 
@@ -54,10 +55,19 @@ std::string hex8(uint64_t v)
     return buf;
 }
 
+using shell::Message;
+using shell::Msg;
+
 std::string bytesText(int64_t first, int64_t last)
 {
     return first == last ? "byte " + std::to_string(first)
                          : "bytes " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+Message bytesMessage(int64_t first, int64_t last)
+{
+    return first == last ? Msg(msg::kByte, {std::to_string(first)})
+                         : Msg(msg::kBytes, {std::to_string(first), std::to_string(last)});
 }
 
 std::string deviceWhere(size_t index, const std::string& id)
@@ -65,18 +75,27 @@ std::string deviceWhere(size_t index, const std::string& id)
     return "device " + std::to_string(index + 1) + " (ID " + id + ")";
 }
 
+Message deviceWhereMessage(size_t index, const std::string& id)
+{
+    return Msg(msg::kDevice, {std::to_string(index + 1), id});
+}
+
 void fileFindings(const ProjectFiles& f, std::vector<Finding>& out)
 {
     if (!f.ParGen_Present)
         out.push_back({"F002", Level::Warning, kParGen, "",
                        "There is no ParGen.xml: the converter gets the default network settings and no MQTT "
-                       "connection settings."});
+                       "connection settings.",
+                       "", Msg(msg::kF002)});
+    // A reader's own error text is shown as it is, in every language.
     if (!f.ParGen_Error.empty())
-        out.push_back({"F001", Level::Error, kParGen, "", f.ParGen_Error});
-    if (!f.EnOcean_Report.Complete)
-        out.push_back({"F001", Level::Error, kEnOcean, "", f.EnOcean_Report.Text()});
+        out.push_back({"F001", Level::Error, kParGen, "", f.ParGen_Error, "", f.ParGen_Error});
+    if (!f.EnOcean_Report.Complete) {
+        const std::string text = f.EnOcean_Report.Text();
+        out.push_back({"F001", Level::Error, kEnOcean, "", text, "", text});
+    }
     if (!f.Topics_Error.empty())
-        out.push_back({"F001", Level::Error, kTopics, "", f.Topics_Error});
+        out.push_back({"F001", Level::Error, kTopics, "", f.Topics_Error, "", f.Topics_Error});
 }
 
 void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
@@ -86,28 +105,36 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
     for (size_t d = 0; d < f.Devices.size(); ++d) {
         const auto& dev = *f.Devices[d];
         const std::string where = deviceWhere(d, dev.FId);
+        const Message whereMessage = deviceWhereMessage(d, dev.FId);
         std::optional<int64_t> id = Try_Int64_From_Text(dev.FId);
         if (!id) {
             out.push_back({"D004", Level::Error, kEnOcean, where,
-                           "The ID is not a number; the update stops with an error."});
+                           "The ID is not a number; the update stops with an error.", whereMessage,
+                           Msg(msg::kD004NotNumber)});
         } else if (*id < 0 || *id > 0xFFFFFFFFll) {
+            const std::string stored = hex8(uint64_t(*id) & 0xFFFFFFFFu);
             out.push_back({"D004", Level::Error, kEnOcean, where,
-                           "The ID does not fit the converter's 32-bit field, which would get "
-                               + hex8(uint64_t(*id) & 0xFFFFFFFFu) + " instead."});
+                           "The ID does not fit the converter's 32-bit field, which would get " + stored
+                               + " instead.",
+                           whereMessage, Msg(msg::kD004TooWide, {stored})});
         } else if (*id == 0) {
-            out.push_back({"D002", Level::Error, kEnOcean, where,
-                           "The ID is 0, which no EnOcean sender has."});
+            out.push_back({"D002", Level::Error, kEnOcean, where, "The ID is 0, which no EnOcean sender has.",
+                           whereMessage, Msg(msg::kD002)});
         } else if (*id == 0xFFFFFFFFll) {
             out.push_back({"D003", Level::Error, kEnOcean, where,
-                           "The ID is 0xFFFFFFFF, the broadcast ID, which names no single sender."});
+                           "The ID is 0xFFFFFFFF, the broadcast ID, which names no single sender.", whereMessage,
+                           Msg(msg::kD003)});
         }
         if (id) {
             uint32_t stored = uint32_t(uint64_t(*id));
             auto [it, fresh] = firstWithId.emplace(stored, d);
-            if (!fresh)
+            if (!fresh) {
+                const std::string other = std::to_string(it->second + 1);
                 out.push_back({"D001", Level::Warning, kEnOcean, where,
-                               "Device " + std::to_string(it->second + 1) + " has the same ID "
-                                   + hex8(stored) + "; the converter can match only one of them."});
+                               "Device " + other + " has the same ID " + hex8(stored)
+                                   + "; the converter can match only one of them.",
+                               whereMessage, Msg(msg::kD001, {other, hex8(stored)})});
+            }
         }
         for (; skipped < map.Skipped.size() && map.Skipped[skipped].Device == d; ++skipped) {
             const auto& eep = *dev.UnidirectionalList[map.Skipped[skipped].Eep];
@@ -115,18 +142,22 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
             char e[16];
             std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep.FRorgNum), unsigned(eep.FFuncNum),
                           unsigned(eep.FTypeNum));
+            const std::string caseNumber = std::to_string(var.FCaseIndex + 1);
             out.push_back({"D005", Level::Warning, kEnOcean, where + " EEP " + e + " \"" + var.FData + "\"",
-                           "The catalogue has no case " + std::to_string(var.FCaseIndex + 1)
-                               + " for this EEP, so the update leaves the variable out."});
+                           "The catalogue has no case " + caseNumber
+                               + " for this EEP, so the update leaves the variable out.",
+                           Msg(msg::kDeviceEep, {whereMessage, e, var.FData}), Msg(msg::kD005, {caseNumber})});
         }
         size_t smartAckVars = 0;
         for (const auto& eep : dev.SmartACKList)
             smartAckVars += eep->VariableList.size();
-        if (!dev.SmartACKList.empty())
+        if (!dev.SmartACKList.empty()) {
+            const std::string eeps = std::to_string(dev.SmartACKList.size()), vars = std::to_string(smartAckVars);
             out.push_back({"D006", Level::Note, kEnOcean, where,
-                           "Its " + std::to_string(dev.SmartACKList.size()) + " Smart ACK EEP(s) with "
-                               + std::to_string(smartAckVars)
-                               + " variable(s) stay in the file but are not sent to the converter."});
+                           "Its " + eeps + " Smart ACK EEP(s) with " + vars
+                               + " variable(s) stay in the file but are not sent to the converter.",
+                           whereMessage, Msg(msg::kD006, {eeps, vars})});
+        }
     }
 }
 
@@ -148,7 +179,9 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
                     continue;
                 overlaps.push_back({"A001", Level::Error, kEnOcean, vars[c.Variable].Label(),
                                     "Its bits overlap those of " + vars[a.Variable].Label() + " at byte "
-                                        + std::to_string(b) + "; the later one overwrites the earlier."});
+                                        + std::to_string(b) + "; the later one overwrites the earlier.",
+                                    vars[c.Variable].Label_Message(),
+                                    Msg(msg::kA001, {vars[a.Variable].Label_Message(), std::to_string(b)})});
             }
         for (size_t i = 0; i < byte.Receivers.size(); ++i) {
             const uint32_t s = byte.Receivers[i];
@@ -157,14 +190,18 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
                     receivers.push_back({"A007", Level::Warning, kTopics, map.Subscribe[s].Label(),
                                          "It writes byte " + std::to_string(b) + ", which "
                                              + vars[w.Variable].Label()
-                                             + " also writes; each overwrites the other."});
+                                             + " also writes; each overwrites the other.",
+                                         map.Subscribe[s].Label_Message(),
+                                         Msg(msg::kA007, {std::to_string(b), vars[w.Variable].Label_Message()})});
             for (size_t k = i + 1; k < byte.Receivers.size(); ++k)
                 if (subPairs.emplace(s, byte.Receivers[k]).second)
                     receivers.push_back({"A007", Level::Warning, kTopics,
                                          map.Subscribe[byte.Receivers[k]].Label(),
                                          "It writes byte " + std::to_string(b) + ", which "
                                              + map.Subscribe[s].Label()
-                                             + " also writes; each overwrites the other."});
+                                             + " also writes; each overwrites the other.",
+                                         map.Subscribe[byte.Receivers[k]].Label_Message(),
+                                         Msg(msg::kA007, {std::to_string(b), map.Subscribe[s].Label_Message()})});
         }
     }
 
@@ -174,13 +211,18 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
             out.push_back({"A005", Level::Error, kEnOcean, v.Label(),
                            "Position " + std::to_string(v.Position) + ", start bit " + std::to_string(v.Bit_Start)
                                + " and " + std::to_string(v.Bit_Size)
-                               + " bits run outside the 1440-byte data array."});
+                               + " bits run outside the 1440-byte data array.",
+                           v.Label_Message(),
+                           Msg(msg::kA005Variable, {std::to_string(v.Position), std::to_string(v.Bit_Start),
+                                                    std::to_string(v.Bit_Size)})});
     for (const auto* rows : {&map.Publish, &map.Subscribe})
         for (const auto& t : *rows)
             if (!t.Inside)
                 out.push_back({"A005", Level::Error, kTopics, t.Label(),
                                "Position " + std::to_string(t.Position) + " with " + std::to_string(t.Length)
-                                   + " bytes runs past the end of the 1440-byte data array."});
+                                   + " bytes runs past the end of the 1440-byte data array.",
+                               t.Label_Message(),
+                               Msg(msg::kA005Row, {std::to_string(t.Position), std::to_string(t.Length)})});
     out.insert(out.end(), overlaps.begin(), overlaps.end());
 
     // Publish rows against the variables under them.
@@ -203,7 +245,8 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
         if (first < kArrayBytes && end > first && !anyWritten)
             out.push_back({"A002", Level::Warning, kTopics, t.Label(),
                            "It reads " + bytesText(first, end - 1)
-                               + ", which no EnOcean variable or subscribe row writes, so it publishes zeros."});
+                               + ", which no EnOcean variable or subscribe row writes, so it publishes zeros.",
+                           t.Label_Message(), Msg(msg::kA002, {bytesMessage(first, end - 1)})});
         for (uint32_t v : under) {
             varRead[v] = true;
             const auto& var = vars[v];
@@ -213,11 +256,15 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
                                "Its " + std::to_string(t.Length) + " byte(s) from position "
                                    + std::to_string(t.Position) + " hold only part of the "
                                    + std::to_string(var.Bit_Size) + " bits of " + var.Label()
-                                   + ", so the published value is cut."});
+                                   + ", so the published value is cut.",
+                               t.Label_Message(),
+                               Msg(msg::kA004, {std::to_string(t.Length), std::to_string(t.Position),
+                                                std::to_string(var.Bit_Size), var.Label_Message()})});
             if (t.Type == 2)
                 out.push_back({"A006", Level::Warning, kTopics, t.Label(),
                                "It publishes the raw bits of " + var.Label()
-                                   + " as a Float, which gives a meaningless number."});
+                                   + " as a Float, which gives a meaningless number.",
+                               t.Label_Message(), Msg(msg::kA006, {var.Label_Message()})});
         }
     }
     for (size_t v = 0; v < vars.size(); ++v)
@@ -225,7 +272,9 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
             out.push_back({"A003", Level::Warning, kEnOcean, vars[v].Label(),
                            "No publish row reads "
                                + bytesText(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8)
-                               + ", so the value is never published."});
+                               + ", so the value is never published.",
+                           vars[v].Label_Message(),
+                           Msg(msg::kA003, {bytesMessage(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8)})});
     out.insert(out.end(), receivers.begin(), receivers.end());
 }
 
@@ -234,16 +283,17 @@ void topicFindings(const DataArrayMap& map, std::vector<Finding>& out)
     std::unordered_map<std::string_view, int> firstRow;
     for (const auto& t : map.Publish) {
         for (auto& p : Check_Topic_Name(t.Topic))
-            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text});
+            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text, t.Label_Message(), p.Text_Message});
         auto [it, fresh] = firstRow.emplace(t.Topic, t.Row);
         if (!fresh)
             out.push_back({"T006", Level::Warning, kTopics, t.Label(),
                            "Publish row " + std::to_string(it->second)
-                               + " publishes the same topic; subscribers cannot tell the two values apart."});
+                               + " publishes the same topic; subscribers cannot tell the two values apart.",
+                           t.Label_Message(), Msg(msg::kT006, {std::to_string(it->second)})});
     }
     for (const auto& t : map.Subscribe)
         for (auto& p : Check_Topic_Filter(t.Topic))
-            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text});
+            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text, t.Label_Message(), p.Text_Message});
 }
 
 void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
@@ -252,18 +302,22 @@ void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector
     if (p.E_MQTT_Client_ID.empty() && !p.CB_MQTT_Clean_Session)
         out.push_back({"S001", Level::Error, kParGen, "MQTT_Client_ID",
                        "An empty client ID needs clean session on; with clean session off an MQTT 3.1.1 "
-                       "broker refuses the connection."});
+                       "broker refuses the connection.",
+                       "MQTT_Client_ID", Msg(msg::kS001)});
     // The converter stores the low 16 bits of the value, an empty or unreadable text as 0.
     if ((Int_From_Text(p.E_MQTT_Keep_Alive, 0) & 0xFFFF) == 0)
         out.push_back({"S002", Level::Warning, kParGen, "MQTT_Keep_Alive",
-                       "Keep-alive 0 turns keep-alive off, so neither side notices a dead connection."});
+                       "Keep-alive 0 turns keep-alive off, so neither side notices a dead connection.",
+                       "MQTT_Keep_Alive", Msg(msg::kS002)});
     if (p.CB_MQTT_WillFlag) {
         if (p.E_MQTT_Will_TopicName.empty())
             out.push_back({"S003", Level::Error, kParGen, "MQTT_Will_Topic_Name",
-                           "The will flag is set but the will topic is empty; a broker refuses the connection."});
+                           "The will flag is set but the will topic is empty; a broker refuses the connection.",
+                           "MQTT_Will_Topic_Name", Msg(msg::kS003)});
         else
             for (auto& problem : Check_Topic_Name(p.E_MQTT_Will_TopicName))
-                out.push_back({problem.Code, problem.Severity, kParGen, "MQTT_Will_Topic_Name", problem.Text});
+                out.push_back({problem.Code, problem.Severity, kParGen, "MQTT_Will_Topic_Name", problem.Text,
+                               "MQTT_Will_Topic_Name", problem.Text_Message});
     }
     for (const auto& t : map.Publish) {
         const auto& data = f.Topics.Publish_Data[size_t(t.Row - 1)];
@@ -271,7 +325,8 @@ void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector
             out.push_back({"S004", Level::Warning, kTopics, t.Label(),
                            "QoS 2 every " + std::to_string(data.Timer)
                                + " ms: each message needs four packets, faster than once a second this "
-                                 "loads the broker and the converter."});
+                                 "loads the broker and the converter.",
+                           t.Label_Message(), Msg(msg::kS004, {std::to_string(data.Timer)})});
     }
 }
 

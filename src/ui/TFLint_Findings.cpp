@@ -94,18 +94,22 @@ void TFLint_Findings::fill(const std::vector<commission::Finding>& findings)
 {
     if (&findings != &m_findings)
         m_findings = findings;
+    // The place and the sentence in the current language; the command line
+    // prints the same findings in English.
+    const auto& m = m_ctx.messages();
     ACG_Findings->setRowCount(int(m_findings.size()));
     for (int r = 0; r < int(m_findings.size()); ++r) {
         const auto& f = m_findings[size_t(r)];
+        const std::string where = commission::Finding_Where(f, m);
         ACG_Findings->setItem(r, 0, new QTableWidgetItem(Level_Text(f.Severity)));
-        ACG_Findings->setItem(r, 1, new QTableWidgetItem(qs(f.Where.empty() ? f.File : f.File + ", " + f.Where)));
-        ACG_Findings->setItem(r, 2, new QTableWidgetItem(qs(f.Text)));
+        ACG_Findings->setItem(r, 1, new QTableWidgetItem(qs(where.empty() ? f.File : f.File + ", " + where)));
+        ACG_Findings->setItem(r, 2, new QTableWidgetItem(qs(commission::Finding_Text(f, m))));
         ACG_Findings->item(r, 1)->setToolTip(ACG_Findings->item(r, 1)->text());
         ACG_Findings->item(r, 2)->setToolTip(ACG_Findings->item(r, 2)->text());
     }
     ACG_Findings->resizeRowsToContents();
     const commission::FindingCounts n = commission::Count_Findings(m_findings);
-    L_Counts->setText(qs(m_ctx.messages()[kCounts]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
+    L_Counts->setText(qs(m[kCounts]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
 }
 
 void TFLint_Findings::setAsking(bool asking)

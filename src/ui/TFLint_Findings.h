@@ -1,6 +1,6 @@
 #pragma once
 // The findings of the configuration check that runs before the device update:
-// a list of level, place and sentence. With errors it asks whether to update
+// a list of level, place and sentence, in the current language. With errors it asks whether to update
 // anyway (Cancel is the default and has the focus: an update with errors must
 // be a choice);
 // otherwise it only shows the list.
