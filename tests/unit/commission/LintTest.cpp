@@ -1,7 +1,10 @@
 // Every lint rule with a configuration that fires it and a near one that does not.
 #include "CommissionTestSupport.h"
 
+#include "base/Text.h"
+#include "commission/FindingMessages.h"
 #include "commission/TopicNames.h"
+#include "shell/MessageTable.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <openssl/x509.h>
 
 #include <functional>
+#include <set>
 
 namespace fabrello::commission::test {
 namespace {
@@ -413,6 +417,186 @@ TEST(TopicNames, MqttRulesForNamesAndFilters)
     EXPECT_TRUE(Check_Topic_Name(std::string("plant/x")).empty());
     EXPECT_EQ(Check_Topic_Name(std::string(65536, 'a')).at(0).Code, "T005");
     EXPECT_TRUE(Check_Topic_Name(std::string(65535, 'a')).empty());
+}
+
+// ---- findings in the language of the message table ------------------------
+
+const shell::MessageTable& English()
+{
+    static shell::MessageTable* t = [] {
+        auto* m = new shell::MessageTable;
+        m->Load_Default_Messages();
+        return m;
+    }();
+    return *t;
+}
+
+shell::MessageTable Shipped(const char* language)
+{
+    shell::MessageTable t;
+    std::string name = language;
+    t.Load_Language(FABRELLO_SOURCE_DIR "/resources/LANGUAGE", name);
+    EXPECT_EQ(name, language);
+    return t;
+}
+
+void Collect_Indexes(const shell::Message& m, std::set<int>& used)
+{
+    if (!m.Is_Literal())
+        used.insert(m.Index);
+    for (const auto& a : m.Args)
+        Collect_Indexes(a, used);
+}
+
+void Collect_Literals(const shell::Message& m, std::vector<std::string>& out)
+{
+    if (m.Is_Literal())
+        out.push_back(m.Literal);
+    for (const auto& a : m.Args)
+        Collect_Literals(a, out);
+}
+
+// Broken projects that, with the fixtures of the rules above, give every
+// sentence and place the checks know.
+const std::vector<std::function<void(Config&)>> kMoreBroken = {
+    [](Config& c) { c.Devices[0].Eeps[0].Vars.push_back(At(11, 16)); },              // bytes 11-12 unread
+    [](Config& c) { c.Publish.push_back(Row{"plant/x", "Int", "2", "50"}); },         // bytes 50-51 unwritten
+    [](Config& c) { c.Subscribe[0].Topic = "plant/b+"; },                              // '+' inside a level
+    [](Config& c) { ClientTls(c, Valid().Cert, " \n"); },                             // empty client key
+    [](Config& c) {                                                                    // many at once
+        c.Devices[0].Id = "0";
+        c.Devices[0].SmartAck = {Eep{165, 2, 5, {At(60), At(61)}}};
+        c.Publish.push_back(Row{"$SYS/#", "Float", "4", "1438"});
+        c.Params["MQTT_Keep_Alive"] = "0";
+        c.Params["TLS_Enable"] = "1";
+    },
+};
+
+std::vector<Finding> Corpus_Findings()
+{
+    std::vector<Finding> all;
+    auto add = [&](const std::function<void(Config&)>& breakIt) {
+        Config c = Config::Clean();
+        breakIt(c);
+        auto f = Lint_Config(c);
+        all.insert(all.end(), f.begin(), f.end());
+    };
+    for (const auto& rule : kRules)
+        add(rule.fire);
+    for (const auto& breakIt : kMoreBroken)
+        add(breakIt);
+    return all;
+}
+
+// The English texts of the table are exactly the sentences and places the
+// command line prints: formatting each finding's messages with the built-in
+// table gives its Text and Where, byte for byte.
+TEST(FindingMessages, EnglishTableGivesExactlyTheCommandLineTexts)
+{
+    const auto findings = Corpus_Findings();
+    std::set<int> used;
+    for (const auto& f : findings) {
+        const std::string line = f.Code + " " + f.Where + ": " + f.Text;
+        EXPECT_FALSE(f.Text_Message.Is_Literal() && f.Text_Message.Literal.empty()) << line;
+        EXPECT_EQ(Finding_Text(f, English()), f.Text) << line;
+        EXPECT_EQ(Finding_Where(f, English()), f.Where) << line;
+        EXPECT_EQ(shell::Format_Message(f.Where_Message, English()), f.Where) << line;
+        // Only a reader's own error text stays a literal sentence.
+        EXPECT_EQ(f.Text_Message.Is_Literal(), f.Code == "F001") << line;
+        Collect_Indexes(f.Text_Message, used);
+        Collect_Indexes(f.Where_Message, used);
+    }
+    // Topic texts that no project file can hold are checked on the text.
+    for (std::string topic : {std::string("a\0b", 3), std::string(), std::string(65536, 'a'),
+                              std::string("a/#/+x")}) {
+        std::vector<TopicProblem> problems = Check_Topic_Name(topic);
+        for (auto& p : Check_Topic_Filter(topic))
+            problems.push_back(p);
+        for (const auto& p : problems) {
+            EXPECT_EQ(shell::Format_Message(p.Text_Message, English()), p.Text) << p.Code;
+            Collect_Indexes(p.Text_Message, used);
+        }
+    }
+    // Every text of the block is used, so none is left behind when a
+    // sentence changes. Two cannot be met here: a certificate date OpenSSL
+    // cannot read cannot be made with OpenSSL, and every case of the shipped
+    // catalogue has a title (the label without one is checked below).
+    for (int i = msg::kFirst; i <= msg::kLast; ++i) {
+        if (English()[i] == " " || i == msg::kUnreadableDate || i == msg::kVariable)
+            continue;
+        EXPECT_TRUE(used.count(i)) << i << " \"" << English()[i] << "\" is not met by the broken projects";
+    }
+    for (int i : used)
+        EXPECT_NE(English()[i], " ") << i;
+}
+
+// In German and Italian every sentence and place is translated and keeps the
+// values it names (numbers, IDs, topics, names); a reader's own error text
+// and a parameter name stay as they are.
+TEST(FindingMessages, TranslatedTablesKeepTheValues)
+{
+    const auto findings = Corpus_Findings();
+    for (const char* language : {"Deutsch", "Italiano"}) {
+        const shell::MessageTable t = Shipped(language);
+        for (const auto& f : findings) {
+            const std::string text = Finding_Text(f, t), where = Finding_Where(f, t);
+            const std::string line = std::string(language) + " " + f.Code + " " + where + ": " + text;
+            if (f.Code == "F001") {
+                EXPECT_EQ(text, f.Text) << line;
+                continue;
+            }
+            EXPECT_NE(text, f.Text) << line;
+            if (!f.Where_Message.Is_Literal()) {
+                EXPECT_NE(where, f.Where) << line;
+            } else {
+                EXPECT_EQ(where, f.Where) << line;
+            }
+            std::vector<std::string> values;
+            Collect_Literals(f.Text_Message, values);
+            for (const auto& v : values)
+                EXPECT_NE(text.find(v), std::string::npos) << line << " lacks \"" << v << '"';
+            values.clear();
+            Collect_Literals(f.Where_Message, values);
+            for (const auto& v : values)
+                EXPECT_NE(where.find(v), std::string::npos) << line << " lacks \"" << v << '"';
+        }
+    }
+    // One sentence and one place in full, as a German user reads them.
+    Config c = Config::Clean();
+    SecondDevice(c, {At(40)}, "25342404");
+    auto f = Lint_Config(c);
+    auto it = std::find_if(f.begin(), f.end(), [](const Finding& x) { return x.Code == "D001"; });
+    ASSERT_NE(it, f.end()) << Describe(f);
+    const shell::MessageTable de = Shipped("Deutsch");
+    EXPECT_EQ(Finding_Where(*it, de), "Gerät 2 (ID 25342404)");
+    EXPECT_EQ(Finding_Text(*it, de),
+              "Gerät 1 hat dieselbe ID 0x0182B1C4; der Konverter kann nur eines der beiden zuordnen.");
+}
+
+// The labels of variables and topic rows, with and without a case title.
+TEST(FindingMessages, LabelsOfTheMapInTheTablesLanguage)
+{
+    MapVariable v;
+    v.Device_Id = "0x05A1C3D7";
+    v.Rorg = 0xA5, v.Func = 2, v.Type = 5, v.Case_Index = 0;
+    v.Data = "Temp\"er\nature";
+    for (const char* title : {"Data telegram", ""}) {
+        v.Case_Title = title;
+        EXPECT_EQ(shell::Format_Message(v.Label_Message(), English()), v.Label()) << title;
+    }
+    const shell::MessageTable de = Shipped("Deutsch");
+    v.Case_Title = "Data telegram";
+    EXPECT_EQ(shell::Format_Message(v.Label_Message(), de),
+              "Gerät 0x05A1C3D7 EEP A5-02-05 Fall 1 (Data telegram) " + Quoted_One_Line(v.Data));
+    for (bool publish : {true, false}) {
+        MapTopic t;
+        t.Publish = publish;
+        t.Row = 3;
+        t.Topic = "plant/%1/x";
+        EXPECT_EQ(shell::Format_Message(t.Label_Message(), English()), t.Label());
+        EXPECT_EQ(shell::Format_Message(t.Label_Message(), de),
+                  std::string(publish ? "Publish" : "Subscribe") + "-Zeile 3 \"plant/%1/x\"");
+    }
 }
 
 TEST(Lint, DemoConfigurationHasNoErrors)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -64,6 +65,34 @@ TEST(ShippedLanguages, EveryShownEnglishTextIsTranslatedUnderItsIndex)
         }
     }
     EXPECT_GE(files, 2);
+}
+
+// The numbers of the %1..%9 a text is filled with, as a set of digits.
+std::string placeholders(const std::string& text)
+{
+    std::string digits;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9'
+            && digits.find(text[i + 1]) == std::string::npos)
+            digits += text[i + 1];
+    std::sort(digits.begin(), digits.end());
+    return digits;
+}
+
+TEST(ShippedLanguages, TranslationsKeepEveryArgumentOfTheEnglishText)
+{
+    MessageTable english;
+    english.Load_Default_Messages();
+    for (const auto& entry : fs::directory_iterator(languageSources())) {
+        if (entry.path().extension() != ".lng")
+            continue;
+        MessageTable t;
+        t.Load_Default_Messages();
+        ASSERT_TRUE(t.Load_Language_File(entry.path()));
+        for (int i = 0; i < MessageTable::Count; ++i)
+            EXPECT_EQ(placeholders(t[i]), placeholders(english[i]))
+                << entry.path().filename().string() << ": " << i << " \"" << t[i] << '"';
+    }
 }
 
 TEST(ShippedLanguages, EnglishFileKeepsTheBuiltInTexts)
