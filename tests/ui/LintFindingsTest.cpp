@@ -196,6 +196,60 @@ private Q_SLOTS:
         w.Boot_Dialog()->Execute();
     }
 
+    // The sentences and places of the check follow a language change like the
+    // rest of the dialog, also for the list already shown; the level and the
+    // file stay in their columns.
+    void findingsFollowTheLanguage()
+    {
+        UiFixture f;
+        f.Add_Demo();
+        Write_Settings(f.dir(), "Demo");
+        auto& w = f.Start();
+        const auto project = f.projects() / "Demo";
+        std::string en = Read_All(project / "EnOcean.xml");
+        const std::string id = "Id=\"0x05A1C3D7\"";
+        en.replace(en.find(id), id.size(), "Id=\"0\"");
+        Write_All(project / "EnOcean.xml", en);
+
+        // The row of the finding about ID 0, and every row's place and sentence.
+        auto rowsOf = [](QTableWidget* t) {
+            QStringList rows;
+            for (int r = 0; r < t->rowCount(); ++r)
+                rows << t->item(r, 0)->text() + " | " + t->item(r, 1)->text() + " | " + t->item(r, 2)->text();
+            return rows;
+        };
+        QStringList english;
+        On_Next_Modal([&](QDialog* d) {
+            english = rowsOf(d->findChild<QTableWidget*>("ACG_Findings"));
+            Click(d, "Btn_Cancel");
+        });
+        Click(&w, "Btn_CreateBin");
+        QVERIFY2(english.contains("Error | EnOcean.xml, device 3 (ID 0) | The ID is 0, which no EnOcean sender has."),
+                 qPrintable(english.join("\n")));
+
+        f.shell.settings.language = "Deutsch";
+        f.shell.messages.Load_Language(f.shell.workspace.Language_Dir, f.shell.settings.language);
+        w.Change_Language();
+        auto* table = w.Lint_Findings_Dialog()->findChild<QTableWidget*>("ACG_Findings");
+        const QStringList german = rowsOf(table);
+        QVERIFY2(german.contains("Fehler | EnOcean.xml, Gerät 3 (ID 0) | Die ID ist 0; diese ID hat kein EnOcean-Sender."),
+                 qPrintable(german.join("\n")));
+        QCOMPARE(german.size(), english.size());
+        for (int r = 0; r < german.size(); ++r) {
+            QVERIFY2(table->item(r, 2)->text() != english[r].section(" | ", 2), qPrintable(german[r]));
+            QCOMPARE(table->item(r, 2)->toolTip(), table->item(r, 2)->text());
+        }
+
+        // A new check shows its findings in German from the start.
+        QStringList again;
+        On_Next_Modal([&](QDialog* d) {
+            again = rowsOf(d->findChild<QTableWidget*>("ACG_Findings"));
+            Click(d, "Btn_Cancel");
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(again, german);
+    }
+
     void textsWholeInEveryLanguage()
     {
         for (const char* language : {"English", "Deutsch", "Italiano"}) {
