@@ -185,6 +185,10 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     boot->show();
     ok = save(boot, folder, "update_device_de") && ok;
     boot->hide();
+    // The findings listed above, re-captioned by the language change.
+    findings->show();
+    ok = save(findings, folder, "check_findings_de") && ok;
+    findings->hide();
     return ok;
 }
 
