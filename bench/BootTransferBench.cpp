@@ -1,14 +1,22 @@
 // The update of a maximal configuration over loopback, against a bare UDP loop.
 //
 // Transfer: the updater's whole run as Ethernet_Update does it (read and check
-// the hand-off file and the three bank files, identify, unlock, erase, write
-// in 1024-byte requests with 16 in flight, go to application), against the
-// simulated converter in a thread of this process (CRC of every datagram,
-// repeat memory, staging, the inspector's verification of the banks, the
-// state files written atomically). No read-back.
+// the hand-off file and the three bank files, identify, unlock, and for each
+// bank erase and write in 1024-byte requests with 16 in flight, then go to
+// application), against the simulated converter in a thread of this process:
+// CRC of every datagram, repeat memory, staging, the inspector's verification
+// of the banks, and the state files stored atomically and durably (written and
+// flushed beside the state folder while the banks are verified, then the
+// folders exchanged and the exchange flushed: two waits for the disk that no
+// sound store avoids). No read-back.
 //
-// BareUdpLoop: the same number of bytes in datagrams of the same size, 16 in
-// flight, one small answer to each; no CRC, no staging, no files. The ratio
+// BareUdpLoop: one UDP socket pair on 127.0.0.1 through the same socket class,
+// the same number of bytes in 1024-byte datagrams (the transfer's carry 24
+// bytes of header and CRC more), 16 in flight and the next one sent as soon
+// as an answer comes; the other end answers each with 24 bytes naming it. No
+// CRC, no sequence check, no staging, no files, one window over all bytes
+// (the transfer drains its window at the end of each bank and sends identify,
+// unlock, the erases and go to application one at a time). The ratio
 // Transfer / BareUdpLoop is the cost of everything the protocol and the device
 // add on top of moving the bytes (target: at most 1.5).
 //

@@ -380,205 +380,257 @@ void Write_File_Atomic(const fs::path& path, std::string_view bytes, FileAccess 
                     + errnoText(err));
 }
 
-namespace {
+struct FileSetWrite::State {
+    fs::path parent;
+    std::string shown; // the folder as named in messages
+    std::string base;  // the folder's name in 'parent'
+    Fd parentFd;
+    bool exists = false;
+    std::string temp; // the prepared set's folder in 'parent'; empty: none
+    std::vector<PendingFile> names; // the set's file names (no bytes)
 
-void writeFileSet(const fs::path& folderArg, const std::vector<PendingFile>& files, RetiredFileSet* retired)
-{
-    fs::path folder = folderPath(folderArg);
-    std::error_code ec;
-    // A link to the folder stays a link: the set is exchanged where it lives.
-    if (fs::is_symlink(folder, ec)) {
-        fs::path real = fs::canonical(folder, ec);
-        if (ec)
-            throw Error("Cannot write the files of the folder " + folder.string() + ": " + ec.message());
-        folder = real;
-    }
-    const std::string shown = folder.string();
-    auto cannot = [&](int err) {
+    Error cannot(int err) const
+    {
         return Error("Cannot write the files of the folder " + shown + ": " + errnoText(err));
-    };
-    const std::string base = folder.filename().string();
-    fs::path parent = folder.parent_path();
-    if (parent.empty())
-        parent = ".";
-
-    Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parentFd)
-        throw cannot(errno);
-    removeLeftovers(parentFd.get(), base, &files);
-
-    // What is there now; everything that could stop the exchange is refused
-    // before anything is written.
-    struct stat oldFolder{};
-    const bool exists = ::fstatat(parentFd.get(), base.c_str(), &oldFolder, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT)
-        throw cannot(errno);
-    if (exists && !S_ISDIR(oldFolder.st_mode))
-        throw Error("Cannot write the files of the folder " + shown
-                    + ": something other than a folder is in its place");
-    Fd oldFd;
-    std::vector<std::string> carried;
-    std::vector<struct stat> oldStat(files.size());
-    std::vector<bool> oldExists(files.size(), false);
-    if (exists) {
-        if (protectedTarget(parentFd.get(), base, oldFolder))
-            throw Error("The folder " + shown + " is read-only: its files were not replaced");
-        oldFd = Fd(::openat(parentFd.get(), base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!oldFd)
-            throw cannot(errno);
-        for (size_t i = 0; i < files.size(); ++i) {
-            const std::string& name = files[i].name;
-            const std::string target = (folder / name).string();
-            if (::fstatat(oldFd.get(), name.c_str(), &oldStat[i], AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno != ENOENT)
-                    throw Error("Cannot write the file " + target + ": " + errnoText(errno));
-                continue;
-            }
-            if (!S_ISREG(oldStat[i].st_mode))
-                throw Error("Cannot write the file " + target + ": something other than a file is in its place");
-            if (protectedTarget(oldFd.get(), name, oldStat[i]))
-                throw Error("The file " + target + " is read-only: it was not replaced");
-            oldExists[i] = true;
-        }
-        for (const std::string& e : entriesOf(oldFd.get())) {
-            if (isSetName(e, files))
-                continue;
-            struct stat st{};
-            if (::fstatat(oldFd.get(), e.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                throw Error("Cannot write the files of the folder " + shown + ": " + e + ": " + errnoText(errno));
-            if (S_ISDIR(st.st_mode))
-                throw Error("Cannot write the files of the folder " + shown + ": it holds the folder " + e
-                            + ", which cannot be carried over with the files; move it elsewhere");
-            carried.push_back(e);
-        }
     }
 
-    // The new set, complete and on disk, in a fresh folder beside the old one.
-    std::string temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = tempName(base);
-        if (::mkdirat(parentFd.get(), temp.c_str(), exists ? 0700 : 0777) == 0)
-            break;
-        if (errno != EEXIST || attempt == 99)
-            throw cannot(errno);
-    }
-    auto abandon = [&] { removeSetFolder(parentFd.get(), temp, files); };
-    try {
-        Fd tempFd(::openat(parentFd.get(), temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!tempFd)
-            throw cannot(errno);
-        for (const std::string& e : carried)
-            if (::linkat(oldFd.get(), e.c_str(), tempFd.get(), e.c_str(), 0) != 0)
-                throw Error("Cannot write the files of the folder " + shown + ": cannot carry over " + e + ": "
-                            + errnoText(errno));
-        // Every file written first, then all of them and the folder flushed together.
-        std::vector<Fd> written;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const PendingFile& f = files[i];
-            const std::string target = (folder / f.name).string();
-            Fd fd(::openat(tempFd.get(), f.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                           f.access == FileAccess::OwnerOnly ? 0600 : 0666));
-            if (!fd)
-                throw Error("Cannot write the file " + target + ": " + errnoText(errno));
-            try {
-                if (oldExists[i])
-                    keepOwnerAndMode(fd.get(), oldStat[i], f.access);
-                writeAll(fd.get(), f.bytes);
-            } catch (int err) {
-                throw Error("Cannot write the file " + target + ": " + errnoText(err));
-            }
-            written.push_back(std::move(fd));
+    void Prepare(const fs::path& folderArg, const std::vector<PendingFile>& files)
+    {
+        fs::path folder = folderPath(folderArg);
+        std::error_code ec;
+        // A link to the folder stays a link: the set is exchanged where it lives.
+        if (fs::is_symlink(folder, ec)) {
+            fs::path real = fs::canonical(folder, ec);
+            if (ec)
+                throw Error("Cannot write the files of the folder " + folder.string() + ": " + ec.message());
+            folder = real;
         }
+        shown = folder.string();
+        base = folder.filename().string();
+        parent = folder.parent_path();
+        if (parent.empty())
+            parent = ".";
+
+        parentFd = Fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parentFd)
+            throw cannot(errno);
+        removeLeftovers(parentFd.get(), base, &files);
+
+        // What is there now; everything that could stop the exchange is refused
+        // before anything is written.
+        struct stat oldFolder{};
+        exists = ::fstatat(parentFd.get(), base.c_str(), &oldFolder, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            throw cannot(errno);
+        if (exists && !S_ISDIR(oldFolder.st_mode))
+            throw Error("Cannot write the files of the folder " + shown
+                        + ": something other than a folder is in its place");
+        Fd oldFd;
+        std::vector<std::string> carried;
+        std::vector<struct stat> oldStat(files.size());
+        std::vector<bool> oldExists(files.size(), false);
         if (exists) {
-            if (oldFolder.st_uid != ::geteuid() || oldFolder.st_gid != ::getegid()) {
-                [[maybe_unused]] int ignored = ::fchown(tempFd.get(), oldFolder.st_uid, oldFolder.st_gid);
+            if (protectedTarget(parentFd.get(), base, oldFolder))
+                throw Error("The folder " + shown + " is read-only: its files were not replaced");
+            oldFd = Fd(::openat(parentFd.get(), base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!oldFd)
+                throw cannot(errno);
+            for (size_t i = 0; i < files.size(); ++i) {
+                const std::string& name = files[i].name;
+                const std::string target = (folder / name).string();
+                if (::fstatat(oldFd.get(), name.c_str(), &oldStat[i], AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno != ENOENT)
+                        throw Error("Cannot write the file " + target + ": " + errnoText(errno));
+                    continue;
+                }
+                if (!S_ISREG(oldStat[i].st_mode))
+                    throw Error("Cannot write the file " + target + ": something other than a file is in its place");
+                if (protectedTarget(oldFd.get(), name, oldStat[i]))
+                    throw Error("The file " + target + " is read-only: it was not replaced");
+                oldExists[i] = true;
             }
-            if (::fchmod(tempFd.get(), oldFolder.st_mode & 07777) != 0)
+            for (const std::string& e : entriesOf(oldFd.get())) {
+                if (isSetName(e, files))
+                    continue;
+                struct stat st{};
+                if (::fstatat(oldFd.get(), e.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    throw Error("Cannot write the files of the folder " + shown + ": " + e + ": " + errnoText(errno));
+                if (S_ISDIR(st.st_mode))
+                    throw Error("Cannot write the files of the folder " + shown + ": it holds the folder " + e
+                                + ", which cannot be carried over with the files; move it elsewhere");
+                carried.push_back(e);
+            }
+        }
+
+        // The new set, complete and on disk, in a fresh folder beside the old one.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = tempName(base);
+            if (::mkdirat(parentFd.get(), temp.c_str(), exists ? 0700 : 0777) == 0)
+                break;
+            if (errno != EEXIST || attempt == 99)
                 throw cannot(errno);
         }
-        std::vector<int> fds;
-        for (const Fd& fd : written)
-            fds.push_back(fd.get());
-        fds.push_back(tempFd.get());
-        const std::vector<int> errors = syncTogether(fds);
-        for (size_t i = 0; i < files.size(); ++i) {
-            int err = errors[i];
-            if (!err && written[i].close() != 0)
-                err = errno;
-            if (err)
-                throw Error("Cannot write the file " + (folder / files[i].name).string() + ": " + errnoText(err));
+        for (const PendingFile& f : files)
+            names.push_back({f.name, {}});
+        try {
+            Fd tempFd(::openat(parentFd.get(), temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!tempFd)
+                throw cannot(errno);
+            for (const std::string& e : carried)
+                if (::linkat(oldFd.get(), e.c_str(), tempFd.get(), e.c_str(), 0) != 0)
+                    throw Error("Cannot write the files of the folder " + shown + ": cannot carry over " + e + ": "
+                                + errnoText(errno));
+            // Every file written first, then all of them and the folder flushed together.
+            std::vector<Fd> written;
+            for (size_t i = 0; i < files.size(); ++i) {
+                const PendingFile& f = files[i];
+                const std::string target = (folder / f.name).string();
+                Fd fd(::openat(tempFd.get(), f.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                               f.access == FileAccess::OwnerOnly ? 0600 : 0666));
+                if (!fd)
+                    throw Error("Cannot write the file " + target + ": " + errnoText(errno));
+                try {
+                    if (oldExists[i])
+                        keepOwnerAndMode(fd.get(), oldStat[i], f.access);
+                    writeAll(fd.get(), f.bytes);
+                } catch (int err) {
+                    throw Error("Cannot write the file " + target + ": " + errnoText(err));
+                }
+                written.push_back(std::move(fd));
+            }
+            if (exists) {
+                if (oldFolder.st_uid != ::geteuid() || oldFolder.st_gid != ::getegid()) {
+                    [[maybe_unused]] int ignored = ::fchown(tempFd.get(), oldFolder.st_uid, oldFolder.st_gid);
+                }
+                if (::fchmod(tempFd.get(), oldFolder.st_mode & 07777) != 0)
+                    throw cannot(errno);
+            }
+            std::vector<int> fds;
+            for (const Fd& fd : written)
+                fds.push_back(fd.get());
+            fds.push_back(tempFd.get());
+            const std::vector<int> errors = syncTogether(fds);
+            for (size_t i = 0; i < files.size(); ++i) {
+                int err = errors[i];
+                if (!err && written[i].close() != 0)
+                    err = errno;
+                if (err)
+                    throw Error("Cannot write the file " + (folder / files[i].name).string() + ": " + errnoText(err));
+            }
+            if (int err = errors.back(); err && err != EINVAL)
+                throw cannot(err);
+        } catch (...) {
+            Abandon();
+            throw;
         }
-        if (int err = errors.back(); err && err != EINVAL)
-            throw cannot(err);
-    } catch (...) {
-        abandon();
-        throw;
     }
 
-    // The one step that makes the new set current.
-    std::string oldSet; // where the old set is after the step
-    if (!exists) {
-        int rc = ::renameat2(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str(), RENAME_NOREPLACE);
-        if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
-            rc = ::renameat(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str());
-        if (rc != 0) {
-            int err = errno;
-            abandon();
-            throw cannot(err);
-        }
-    } else if (::renameat2(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str(), RENAME_EXCHANGE) == 0) {
-        oldSet = temp;
-    } else if (errno == EINVAL || errno == ENOSYS) {
-        // No exchange on this file system: the old folder goes aside first.
-        const std::string aside = tempName(base, kAsideMark);
-        int rc = ::renameat(parentFd.get(), base.c_str(), parentFd.get(), aside.c_str());
-        if (rc != 0) {
-            int err = errno;
-            abandon();
-            throw cannot(err);
-        }
-        if (::renameat(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str()) != 0) {
-            int err = errno;
-            ::renameat(parentFd.get(), aside.c_str(), parentFd.get(), base.c_str());
-            abandon();
-            throw cannot(err);
-        }
-        oldSet = aside;
-    } else {
-        int err = errno;
-        abandon();
-        throw cannot(err);
-    }
-
-    const int syncError = syncFolder(parentFd.get());
-    if (!oldSet.empty()) {
-        if (retired) {
-            retired->parent = parent;
-            retired->name = oldSet;
-            for (const PendingFile& f : files)
-                retired->files.push_back(f.name);
+    void Commit(RetiredFileSet* retired)
+    {
+        // The one step that makes the new set current.
+        std::string oldSet; // where the old set is after the step
+        if (!exists) {
+            int rc = ::renameat2(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str(), RENAME_NOREPLACE);
+            if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
+                rc = ::renameat(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str());
+            if (rc != 0) {
+                int err = errno;
+                Abandon();
+                throw cannot(err);
+            }
+        } else if (::renameat2(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str(), RENAME_EXCHANGE) == 0) {
+            oldSet = temp;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // No exchange on this file system: the old folder goes aside first.
+            const std::string aside = tempName(base, kAsideMark);
+            int rc = ::renameat(parentFd.get(), base.c_str(), parentFd.get(), aside.c_str());
+            if (rc != 0) {
+                int err = errno;
+                Abandon();
+                throw cannot(err);
+            }
+            if (::renameat(parentFd.get(), temp.c_str(), parentFd.get(), base.c_str()) != 0) {
+                int err = errno;
+                ::renameat(parentFd.get(), aside.c_str(), parentFd.get(), base.c_str());
+                Abandon();
+                throw cannot(err);
+            }
+            oldSet = aside;
         } else {
-            removeSetFolder(parentFd.get(), oldSet, files);
+            int err = errno;
+            Abandon();
+            throw cannot(err);
         }
+
+        temp.clear(); // no longer ours to remove
+        const int syncError = syncFolder(parentFd.get());
+        if (!oldSet.empty()) {
+            if (retired) {
+                retired->parent = parent;
+                retired->name = oldSet;
+                for (const PendingFile& f : names)
+                    retired->files.push_back(f.name);
+            } else {
+                removeSetFolder(parentFd.get(), oldSet, names);
+            }
+        }
+        if (syncError)
+            throw Not_Durable_Error("The files of the folder " + shown
+                                    + " were replaced, but the system could not confirm that they are on disk: "
+                        + errnoText(syncError));
     }
-    if (syncError)
-        throw Not_Durable_Error("The files of the folder " + shown
-                                + " were replaced, but the system could not confirm that they are on disk: "
-                    + errnoText(syncError));
+
+    void Abandon()
+    {
+        if (!temp.empty())
+            removeSetFolder(parentFd.get(), temp, names);
+        temp.clear();
+    }
+};
+
+FileSetWrite::FileSetWrite() = default;
+
+FileSetWrite::~FileSetWrite()
+{
+    if (m_state)
+        m_state->Abandon();
 }
 
-} // namespace
+void FileSetWrite::Prepare(const fs::path& folder, const std::vector<PendingFile>& files)
+{
+    if (m_state)
+        m_state->Abandon();
+    m_state = std::make_unique<State>();
+    try {
+        m_state->Prepare(folder, files);
+    } catch (...) {
+        m_state.reset();
+        throw;
+    }
+}
+
+void FileSetWrite::Commit(RetiredFileSet* retired)
+{
+    if (!m_state || m_state->temp.empty())
+        throw Error("No prepared set of files to put in place");
+    std::unique_ptr<State> state = std::move(m_state);
+    state->Commit(retired);
+}
 
 void Write_File_Set_Atomic(const fs::path& folder, const std::vector<PendingFile>& files)
 {
-    writeFileSet(folder, files, nullptr);
+    FileSetWrite write;
+    write.Prepare(folder, files);
+    write.Commit();
 }
 
 void Write_File_Set_Atomic(const fs::path& folder, const std::vector<PendingFile>& files,
                            RetiredFileSet& retired)
 {
     Remove_Retired_File_Set(retired);
-    writeFileSet(folder, files, &retired);
+    FileSetWrite write;
+    write.Prepare(folder, files);
+    write.Commit(&retired);
 }
 
 void Remove_Retired_File_Set(RetiredFileSet& retired)

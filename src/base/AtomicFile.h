@@ -14,6 +14,7 @@
 #include "base/Error.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,28 @@ struct RetiredFileSet {
     std::filesystem::path parent; // the folder both sets live in
     std::string name;             // empty: nothing to remove
     std::vector<std::string> files;
+};
+
+// Write_File_Set_Atomic in its two steps, for a caller with other work to do
+// while the new files reach the disk. Prepare writes the new set into the
+// fresh folder beside the folder and flushes it (nothing current changes; the
+// same refusals as Write_File_Set_Atomic); Commit exchanges the two folders
+// and flushes the exchange. Nothing else may change the folder in between.
+// A prepared set that is not committed is removed when the object goes.
+class FileSetWrite {
+public:
+    FileSetWrite();
+    ~FileSetWrite();
+    FileSetWrite(const FileSetWrite&) = delete;
+    FileSetWrite& operator=(const FileSetWrite&) = delete;
+
+    void Prepare(const std::filesystem::path& folder, const std::vector<PendingFile>& files);
+    // 'retired' (when given) receives the previous set's folder instead of its removal.
+    void Commit(RetiredFileSet* retired = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Write_File_Set_Atomic that leaves the previous set's folder in 'retired'

@@ -9,6 +9,8 @@
 #include "base/Error.h"
 
 #include <cstdio>
+#include <exception>
+#include <system_error>
 
 namespace fabrello::device {
 
@@ -349,30 +351,57 @@ std::optional<std::string> SimulatedDevice::verify(std::string& firmware,
 
 Answer SimulatedDevice::goToApp()
 {
+    // What an accepted update stores: each staged region's new content.
+    std::vector<PendingFile> files;
+    for (const auto& [start, s] : m_staged) {
+        const Region& r = regionAt(start);
+        if (r.kind == RegionKind::Bank)
+            files.push_back({kBankFiles[r.bank - 1], s.bytes.substr(0, s.high)});
+        else if (r.kind == RegionKind::Firmware)
+            files.push_back({kFirmwareFile, s.bytes.substr(0, s.high)});
+        else if (r.kind == RegionKind::Protected)
+            files.push_back({kInternalFile, s.bytes});
+    }
+
+    // The files are written and flushed beside the state folder while the
+    // device verifies them; they take the state folder's place only when the
+    // verification passed, else the prepared set is dropped.
+    FileSetWrite write;
+    std::exception_ptr notPrepared;
+    auto prepare = [&] {
+        try {
+            write.Prepare(m_dir, files);
+        } catch (...) {
+            notPrepared = std::current_exception();
+        }
+    };
+    std::thread preparing;
+    if (!files.empty()) {
+        try {
+            preparing = std::thread(prepare);
+        } catch (const std::system_error&) {
+            prepare(); // no thread to be had: one after the other
+        }
+    }
     std::string firmware;
     std::array<std::optional<std::string>, 3> banks;
-    if (auto why = verify(firmware, banks)) {
+    const std::optional<std::string> why = verify(firmware, banks);
+    if (preparing.joinable())
+        preparing.join();
+    if (why) {
         say("Update refused: " + *why);
         discard("Update refused");
         m_unlocked = false;
         return refuse(Status::Image_Invalid, *why);
     }
 
-    std::vector<PendingFile> files;
-    for (const auto& [start, s] : m_staged) {
-        const Region& r = regionAt(start);
-        if (r.kind == RegionKind::Bank)
-            files.push_back({kBankFiles[r.bank - 1], *banks[size_t(r.bank - 1)]});
-        else if (r.kind == RegionKind::Firmware)
-            files.push_back({kFirmwareFile, firmware});
-        else if (r.kind == RegionKind::Protected)
-            files.push_back({kInternalFile, s.bytes});
-    }
     if (!files.empty()) {
         try {
+            if (notPrepared)
+                std::rethrow_exception(notPrepared);
             RetiredFileSet retired;
             try {
-                Write_File_Set_Atomic(m_dir, files, retired);
+                write.Commit(&retired);
             } catch (...) {
                 m_tidier.Remove(std::move(retired));
                 throw;

@@ -159,6 +159,31 @@ TEST(AtomicFile, PreviousSetLeftForLaterRemovalKeepsTheCarriedFiles)
     EXPECT_EQ(Read_All(fresh / "x"), "x");
 }
 
+TEST(AtomicFile, PreparedSetChangesNothingUntilCommittedAndGoesWhenDropped)
+{
+    TempDir dir;
+    const fs::path set = dir / "set";
+    fs::create_directory(set);
+    Write_All(set / "a", "old a");
+    {
+        FileSetWrite dropped;
+        dropped.Prepare(set, {{"a", "dropped a"}});
+        EXPECT_EQ(Read_All(set / "a"), "old a");
+        EXPECT_EQ(names(dir.path()).size(), 2u); // the set and the prepared folder beside it
+    }
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
+    EXPECT_EQ(Read_All(set / "a"), "old a");
+
+    FileSetWrite write;
+    write.Prepare(set, {{"a", "new a"}, {"b", "new b"}});
+    EXPECT_EQ(Read_All(set / "a"), "old a");
+    write.Commit();
+    EXPECT_EQ(Read_All(set / "a"), "new a");
+    EXPECT_EQ(Read_All(set / "b"), "new b");
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"set"}));
+    EXPECT_THROW(write.Commit(), Error); // once only
+}
+
 TEST(AtomicFile, ReadFileReadsRegularFilesOnly)
 {
     TempDir dir;
