@@ -14,9 +14,18 @@ struct Slot {
     std::string datagram;
     Clock::time_point sentAt;
     Clock::time_point deadline;
+    uint64_t sendOrder = 0; // of its latest send, counted over every send of the run
+    int overtaken = 0;      // answers to requests sent after its latest send
+    int silentRepeats = 0;  // repeats sent while no answer at all came since the send before
     int tries = 0;
     bool done = false;
 };
+
+// Answers to this many requests sent after a request, while its own answer is
+// missing, say that it (or its answer) was lost rather than late: it is sent
+// again at once instead of at its time-out. (Three, as TCP does, so that a
+// datagram merely overtaken on the way is not repeated.)
+constexpr int kOvertakenLimit = 3;
 
 std::string describe(const Request& r)
 {
@@ -55,7 +64,7 @@ microseconds BootClient::timeout(int tries) const
     microseconds t = m_srttUs < 0 ? microseconds(m_options.initialTimeout)
                                   : microseconds(int64_t(m_srttUs * 4) + 2000);
     t = std::clamp(t, minT, maxT);
-    // Back off for a request that was already repeated: the path may be congested.
+    // Back off for a request repeated into silence: the path may be congested.
     for (int i = 1; i < tries && i < 4 && t < maxT; ++i)
         t *= 2;
     return std::min(t, maxT);
@@ -94,14 +103,23 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
     Endpoint from;
 
     auto target = [&] { return Endpoint{m_device, fixedPort ? *fixedPort : m_port}; };
+    uint64_t sends = 0;
     auto send = [&](size_t i, Clock::time_point now) {
         Slot& s = slots[i];
-        if (s.tries > 0)
+        if (s.tries > 0) {
             ++m_stats.retries;
+            // Back off only while the device is silent: answers to other
+            // requests since the last send say that the path works and this
+            // datagram was merely lost.
+            if (lastHeard <= s.sentAt)
+                ++s.silentRepeats;
+        }
         ++s.tries;
         ++m_stats.sent;
+        s.sendOrder = ++sends;
+        s.overtaken = 0;
         s.sentAt = now;
-        microseconds t = timeout(s.tries);
+        microseconds t = timeout(1 + s.silentRepeats);
         if (requests[i].command == Command::Go_To_App)
             t = std::max(t, microseconds(m_options.goToAppTimeout));
         s.deadline = now + t;
@@ -163,6 +181,15 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
                             onAnswer(i, a);
                         if (a.status != Status::Ok)
                             return i;
+                        if (s.tries == 1) {
+                            // An unrepeated request answered: the open ones sent before it
+                            // were overtaken.
+                            for (size_t k = first; k < next; ++k) {
+                                Slot& o = slots[k];
+                                if (!o.done && o.sendOrder < s.sendOrder && ++o.overtaken >= kOvertakenLimit)
+                                    send(k, t);
+                            }
+                        }
                         while (first < n && slots[first].done)
                             ++first;
                     }

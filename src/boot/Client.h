@@ -36,7 +36,7 @@ struct ClientOptions {
     std::chrono::milliseconds maxTimeout{1000};
     // Go to application is answered only after the device verified and stored
     // the update: repeating it before this long would only add datagrams.
-    std::chrono::milliseconds goToAppTimeout{200};
+    std::chrono::milliseconds goToAppTimeout{50};
     int maxTries = 40;                                    // per request
     std::chrono::milliseconds silenceLimit{2500};         // no answer at all: change port, then fail
 };

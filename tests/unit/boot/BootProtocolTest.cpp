@@ -269,7 +269,9 @@ TEST(Server, RepeatsReorderingDamageAndStaleRequests)
 // datagrams both ways with a fixed seed.
 class LoopbackServer {
 public:
-    LoopbackServer(double loss, unsigned seed) : m_server(m_rec), m_loss(loss), m_rng(seed)
+    // 'dropFirst': that many datagrams are lost before any other.
+    LoopbackServer(double loss, unsigned seed, int dropFirst = 0)
+        : m_server(m_rec), m_loss(loss), m_rng(seed), m_dropFirst(dropFirst)
     {
         EXPECT_TRUE(m_socket.Bind({0x7F000001, 0}));
         m_thread = std::thread([this] { loop(); });
@@ -297,6 +299,10 @@ private:
         while (!m_stop) {
             if (!m_socket.Receive(d, from, std::chrono::milliseconds(20)))
                 continue;
+            if (m_dropFirst > 0) {
+                --m_dropFirst;
+                continue;
+            }
             if (u(m_rng) < m_loss)
                 continue;
             auto out = m_server.Handle(d, from, Port());
@@ -309,6 +315,7 @@ private:
     UdpSocket m_socket;
     double m_loss;
     std::mt19937 m_rng;
+    int m_dropFirst;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -340,10 +347,25 @@ TEST(Client, EveryRequestIsExecutedOnceDespiteLoss)
             EXPECT_EQ(count, 1) << "sequence " << seq << " with loss " << loss;
         // Without loss a repeat can still happen when the machine is slow to
         // schedule the device's thread; only lost datagrams must cause them.
-        if (loss > 0.0)
+        if (loss > 0.0) {
             EXPECT_GT(client.Stats().retries, 0u);
+        }
         EXPECT_EQ(client.Stats().answers, requests.size());
     }
+}
+
+TEST(Client, ALostRequestIsRepeatedOnceThreeLaterOnesWereAnswered)
+{
+    using namespace std::chrono;
+    LoopbackServer server(0.0, 1, 1); // the first request is lost
+    // Time-outs far beyond the test's patience, and no repeat on a time-out:
+    // only the repeat on overtaking answers can finish the run.
+    BootClient client(0x7F000001, server.Port(), server.Port(),
+                      {.window = 16, .initialTimeout = seconds(10), .minTimeout = seconds(10),
+                       .maxTimeout = seconds(10), .maxTries = 1, .silenceLimit = seconds(20)});
+    EXPECT_EQ(client.Run(writes(8)), std::nullopt);
+    EXPECT_EQ(client.Stats().retries, 1u);
+    EXPECT_EQ(server.Executions().size(), 8u);
 }
 
 TEST(Client, StopsAtTheFirstRefusal)
