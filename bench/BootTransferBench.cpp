@@ -28,8 +28,7 @@
 
 #include "base/AtomicFile.h"
 #include "boot/Udp.h"
-#include "device/DeviceServer.h"
-#include "device/SimulatedDevice.h"
+#include "device/DeviceThread.h"
 #include "enocean/Catalog.h"
 #include "image/DeviceImage.h"
 #include "update/HandOff.h"
@@ -49,27 +48,6 @@
 namespace {
 
 using namespace fabrello;
-
-class DeviceThread {
-public:
-    DeviceThread(const std::filesystem::path& state, device::Faults faults)
-        : m_device(state), m_server(m_device, 0x7F000001, faults, {0, 0, 0})
-    {
-        m_thread = std::thread([this] { m_server.Run(m_stop); });
-    }
-    ~DeviceThread()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    device::Ports Ports() const { return m_server.Bound_Ports(); }
-
-private:
-    device::SimulatedDevice m_device;
-    device::DeviceServer m_server;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 struct Fixture {
     std::filesystem::path root;
@@ -122,8 +100,8 @@ void transfer(benchmark::State& state, double loss, bool activate = true)
     device::Faults faults;
     faults.loss = loss;
     faults.seed = 7;
-    DeviceThread dev(f.root / ("state" + std::to_string(int(loss * 100))), faults);
-    const device::Ports ports = dev.Ports();
+    device::DeviceThread dev(f.root / ("state" + std::to_string(int(loss * 100))), faults);
+    const device::Ports ports = dev.Bound_Ports();
     uint64_t retries = 0;
     for (auto _ : state) {
         updater::HandOff h = updater::Load_Hand_Off(f.handOff);

@@ -5,8 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "boot/Client.h"
-#include "device/DeviceServer.h"
-#include "device/SimulatedDevice.h"
+#include "device/DeviceThread.h"
 #include "enocean/Catalog.h"
 #include "image/DeviceImage.h"
 #include "shell/MessageTable.h"
@@ -23,35 +22,11 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <atomic>
-#include <thread>
 
 using namespace fabrello;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A simulated converter on 127.0.0.1 with ports the system chose, served by a thread.
-class InProcessDevice {
-public:
-    explicit InProcessDevice(const std::filesystem::path& state, device::Faults faults = {})
-        : m_device(state), m_server(m_device, 0x7F000001, faults, {0, 0, 0})
-    {
-        m_thread = std::thread([this] { m_server.Run(m_stop); });
-    }
-    ~InProcessDevice()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    device::Ports ports() const { return m_server.Bound_Ports(); }
-
-private:
-    device::SimulatedDevice m_device;
-    device::DeviceServer m_server;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 shell::MessageTable messagesIn(std::string language)
 {
@@ -105,9 +80,9 @@ private Q_SLOTS:
     void successShowsEveryBarFullAndClosesByItself()
     {
         test::TempDir tmp;
-        InProcessDevice dev(tmp.path() / "state");
+        device::DeviceThread dev(tmp.path() / "state");
         const auto messages = messagesIn("Deutsch");
-        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.ports()));
+        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.Bound_Ports()));
         w.Set_Close_Delay(200);
         w.show();
         QCOMPARE(w.windowTitle(), QString("Corvane - REVOR Ethernet Update"));
@@ -170,9 +145,9 @@ private Q_SLOTS:
         test::TempDir tmp;
         device::Faults slow;
         slow.delayMs = 30;
-        InProcessDevice dev(tmp.path() / "state", slow);
+        device::DeviceThread dev(tmp.path() / "state", slow);
         const auto messages = messagesIn("English");
-        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.ports()));
+        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.Bound_Ports()));
         w.show();
         w.Start();
         QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>(w, "PB_Total")->value() > 0, 20000);
