@@ -23,13 +23,8 @@ TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent),
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setObjectName("E_New_Proj");
     Label1->setBuddy(E_New_Proj);
-    Btn_OK = Make_Button(this, "Btn_OK");
-    Btn_Cancel = Make_Button(this, "Btn_Cancel");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    // Enter in the name field presses OK, the default button.
+    auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(code);
     layout->addWidget(L_SW_Desc);
@@ -39,8 +34,6 @@ TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent),
     layout->addStretch();
     layout->addLayout(buttons);
 
-    // Enter in the name field presses OK, the default button.
-    Set_Default_Button(Btn_OK);
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();

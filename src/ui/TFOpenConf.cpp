@@ -22,15 +22,8 @@ TFOpenConf::TFOpenConf(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
     Label1->setBuddy(ListBox1);
-    Btn_OK = Make_Button(this, "Btn_OK");
-    Btn_Cancel = Make_Button(this, "Btn_Cancel");
     // Enter anywhere in the dialog opens the selected configuration.
-    Set_Default_Button(Btn_OK);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(code);
     layout->addWidget(L_SW_Desc);

@@ -209,15 +209,9 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     m_stackLayout->addStretch(1);
     CPG->setWidget(stack);
 
-    Btn_OK = Make_Button(this, "Btn_OK");
-    Btn_Cancel = Make_Button(this, "Btn_Cancel");
     // Enter in an edit field saves like OK (a text field of several lines
     // keeps Enter for its new lines).
-    Set_Default_Button(Btn_OK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 8);

@@ -99,13 +99,7 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     PC_Options->addTab(TS_Soft_Settings, QString());
     PC_Options->setCurrentWidget(TS_Con_Options);
 
-    Btn_OK = Make_Button(this, "Btn_OK");
-    Btn_Cancel = Make_Button(this, "Btn_Cancel");
-    Set_Default_Button(Btn_OK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(code);
     layout->addWidget(L_SW_Desc);

@@ -63,14 +63,8 @@ TFTopicTemplate::TFTopicTemplate(UiContext& ctx, QWidget* parent) : QDialog(pare
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 2);
 
-    Btn_OK = Make_Button(this, "Btn_OK");
-    Btn_Cancel = Make_Button(this, "Btn_Cancel");
     // Enter writes a line break in the editor; elsewhere it confirms.
-    Set_Default_Button(Btn_OK);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);

@@ -4,6 +4,7 @@
 #include "ui/WindowRules.h"
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
@@ -30,6 +31,18 @@ QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(name);
     b->setAutoDefault(true);
     return b;
+}
+
+QHBoxLayout* Make_Ok_Cancel_Row(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = Make_Button(dialog, "Btn_OK");
+    cancel = Make_Button(dialog, "Btn_Cancel");
+    Set_Default_Button(ok);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QLabel* Make_Code_Label(QWidget* parent)

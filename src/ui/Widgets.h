@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QWidget;
+class QHBoxLayout;
 class QPushButton;
 class QLineEdit;
 class QToolButton;
@@ -31,6 +32,10 @@ QLabel* Make_Label(QWidget* parent, const char* name, const QString& text = {});
 // dialog and in the main window alike); the dialog's default button, which
 // Enter presses from elsewhere, is chosen with Set_Default_Button.
 QPushButton* Make_Button(QWidget* parent, const char* name, const QString& text = {});
+
+// The OK / Cancel row at the foot of a dialog: the two buttons Btn_OK and
+// Btn_Cancel, right-aligned in that order, OK the default button.
+QHBoxLayout* Make_Ok_Cancel_Row(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel);
 
 // The large product code label L_SW_Code and the description label L_SW_Desc of
 // every window's title area.
