@@ -21,6 +21,7 @@
 #include "base/Xml.h"
 #include "enocean/Catalog.h"
 #include "image/DeviceImage.h"
+#include "image/Inspector.h"
 #include "support/MaximalProject.h"
 
 #include "support/RatioReporter.h"
@@ -148,11 +149,27 @@ void BM_BuildRefused(benchmark::State& state)
     }
 }
 
+// Reading the maximal project's three banks back and checking them (what the
+// simulated converter does before it accepts an update), against the build.
+void BM_Inspect(benchmark::State& state)
+{
+    auto image = std::make_unique<DeviceImage>();
+    image->Build_Device_Image(fixture().fits, fixture().catalog);
+    for (auto _ : state) {
+        const auto report = fabrello::image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2),
+                                                           image->Bank_Bytes(3));
+        if (!report.Ok())
+            throw std::runtime_error(report.Problems.front());
+        benchmark::DoNotOptimize(report);
+    }
+}
+
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inspect)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the ratios to the parse.
 } // namespace

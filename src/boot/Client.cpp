@@ -74,18 +74,20 @@ Answer BootClient::Call(const Request& request, std::optional<uint16_t> port)
 {
     Answer result;
     run(std::span<const Request>(&request, 1),
-        [&](size_t, const Answer& a) { result = a; }, port);
+        [&](size_t, const Answer& a) { result = a; }, {}, port);
     return result;
 }
 
 std::optional<size_t> BootClient::Run(std::span<const Request> requests,
-                                      const std::function<void(size_t, const Answer&)>& onAnswer)
+                                      const std::function<void(size_t, const Answer&)>& onAnswer,
+                                      const std::function<void(size_t)>& onSent)
 {
-    return run(requests, onAnswer, std::nullopt);
+    return run(requests, onAnswer, onSent, std::nullopt);
 }
 
 std::optional<size_t> BootClient::run(std::span<const Request> requests,
                                       const std::function<void(size_t, const Answer&)>& onAnswer,
+                                      const std::function<void(size_t)>& onSent,
                                       std::optional<uint16_t> fixedPort)
 {
     const size_t n = requests.size();
@@ -131,7 +133,7 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
             throw Cancelled("The transfer was cancelled");
         Clock::time_point now = Clock::now();
 
-        while (inFlight < m_options.window && next < n) {
+        while (inFlight < m_options.window && next < n && first >= requests[next].after) {
             const Request& r = requests[next];
             Slot& s = slots[next];
             s.datagram.clear();
@@ -140,6 +142,8 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
             if (r.command == Command::Write)
                 m_stats.bytesSent += r.payload.size();
             send(next, now);
+            if (onSent)
+                onSent(next);
             ++next;
             ++inFlight;
         }

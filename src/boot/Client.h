@@ -22,6 +22,10 @@ struct Request {
     Command command = Command::Identify;
     uint32_t address = 0;
     std::string payload;
+    // Sent only once every request of the run before this index was answered
+    // (0: as soon as the window has room). A write waits so for the erase of
+    // its bytes, a checksum record for the writes it covers.
+    size_t after = 0;
 };
 
 struct Answer {
@@ -64,12 +68,15 @@ public:
     // 'device' is the only address this client ever sends to.
     BootClient(uint32_t device, uint16_t port, uint16_t secondaryPort, ClientOptions options = {});
 
-    // Sends the requests in order with up to 'window' in flight and calls
-    // 'onAnswer(index, answer)' for each answer as it arrives. Stops at the
-    // first answer that is not Ok and returns its index; returns nullopt when
-    // every request was answered Ok. Throws NotAnswering or Cancelled.
+    // Sends the requests in order with up to 'window' in flight (each one no
+    // earlier than its 'after' allows), calls 'onSent(index)' when a request
+    // leaves for the first time and 'onAnswer(index, answer)' for each answer as
+    // it arrives. Stops at the first answer that is not Ok and returns its
+    // index; returns nullopt when every request was answered Ok. Throws
+    // NotAnswering or Cancelled.
     std::optional<size_t> Run(std::span<const Request> requests,
-                              const std::function<void(size_t, const Answer&)>& onAnswer = {});
+                              const std::function<void(size_t, const Answer&)>& onAnswer = {},
+                              const std::function<void(size_t)>& onSent = {});
 
     // One request on the current boot port, or on 'port' when given (the
     // application port takes the go-to-boot request). Throws NotAnswering or Cancelled.
@@ -88,7 +95,7 @@ public:
 private:
     std::optional<size_t> run(std::span<const Request> requests,
                               const std::function<void(size_t, const Answer&)>& onAnswer,
-                              std::optional<uint16_t> fixedPort);
+                              const std::function<void(size_t)>& onSent, std::optional<uint16_t> fixedPort);
     std::chrono::microseconds timeout(int tries) const;
 
     uint32_t m_device;

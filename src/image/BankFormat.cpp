@@ -26,28 +26,6 @@ void BankWriter::inconsistent(uint64_t offset, const char* what) const
                 + std::to_string(m_pos) + ")");
 }
 
-uint8_t BankReader::U8(size_t offset) const
-{
-    return Has(offset, 1) ? uint8_t(m_bytes[offset]) : 0;
-}
-
-uint16_t BankReader::U16(size_t offset) const
-{
-    if (!Has(offset, 2))
-        return 0;
-    return uint16_t(uint8_t(m_bytes[offset]) | (uint8_t(m_bytes[offset + 1]) << 8));
-}
-
-uint32_t BankReader::U32(size_t offset) const
-{
-    if (!Has(offset, 4))
-        return 0;
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uint8_t(m_bytes[offset + size_t(i)]);
-    return v;
-}
-
 bool BankReader::Text(size_t offset, std::string& text) const
 {
     text.clear();

@@ -109,9 +109,21 @@ public:
     {
         return offset <= m_bytes.size() && length <= m_bytes.size() - offset;
     }
-    uint8_t U8(size_t offset) const;
-    uint16_t U16(size_t offset) const;
-    uint32_t U32(size_t offset) const;
+    // Little-endian values; 0 where they would run past the end.
+    uint8_t U8(size_t offset) const { return Has(offset, 1) ? uint8_t(m_bytes[offset]) : 0; }
+    uint16_t U16(size_t offset) const
+    {
+        if (!Has(offset, 2))
+            return 0;
+        return uint16_t(uint8_t(m_bytes[offset]) | (uint8_t(m_bytes[offset + 1]) << 8));
+    }
+    uint32_t U32(size_t offset) const
+    {
+        if (!Has(offset, 4))
+            return 0;
+        const auto* b = reinterpret_cast<const uint8_t*>(m_bytes.data()) + offset;
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
     // The text at 'offset' up to its 0 byte; false when no 0 byte follows inside the bank.
     bool Text(size_t offset, std::string& text) const;
     std::string_view Bytes() const { return m_bytes; }

@@ -21,6 +21,35 @@ std::string hex(uint64_t v)
     return buf;
 }
 
+// What a problem names, e.g. "device 3, EEP 2, case 1, variables": a chain of
+// parts on the stack, put together only when a problem is reported (a sound
+// bank has none, and most of its records would otherwise build a name).
+class Label {
+public:
+    Label(const char* text) : m_text(text) {}
+    Label(const Label& parent, const char* text) : m_parent(&parent), m_text(text) {}
+    Label(const Label& parent, const char* text, uint32_t number)
+        : m_parent(&parent), m_text(text), m_number(number), m_numbered(true)
+    {
+    }
+    Label(const char* text, uint32_t number) : m_text(text), m_number(number), m_numbered(true) {}
+
+    std::string Text() const
+    {
+        std::string s = m_parent ? m_parent->Text() : std::string();
+        s += m_text;
+        if (m_numbered)
+            s += std::to_string(m_number);
+        return s;
+    }
+
+private:
+    const Label* m_parent = nullptr;
+    const char* m_text;
+    uint32_t m_number = 0;
+    bool m_numbered = false;
+};
+
 // Shared state of one bank's decoding: the bank, its device address, the
 // problems found and a budget that stops tables which refer to the same bytes
 // over and over (a consistent bank decodes each of its bytes once).
@@ -42,10 +71,10 @@ public:
     // 'address' lie inside the bank and, when there is at least one, not before
     // 'firstOffset' (where the tables start). Gives their offset.
     bool Records(uint32_t address, uint64_t count, size_t recordSize, size_t firstOffset,
-                 const std::string& what, size_t& offset)
+                 const Label& what, size_t& offset)
     {
         if (address < m_base || address - m_base > m_r.Size()) {
-            Problem(what + ": the address " + hex(address) + " lies outside the bank ("
+            Problem(what.Text() + ": the address " + hex(address) + " lies outside the bank ("
                     + hex(m_base) + " ... " + hex(m_base + m_r.Size()) + ")");
             return false;
         }
@@ -53,12 +82,12 @@ public:
         if (count == 0)
             return true;
         if (!m_r.Has(offset, count * recordSize)) {
-            Problem(what + ": " + std::to_string(count) + " records of " + std::to_string(recordSize)
+            Problem(what.Text() + ": " + std::to_string(count) + " records of " + std::to_string(recordSize)
                     + " bytes at " + hex(address) + " run past the end of the bank");
             return false;
         }
         if (offset < firstOffset) {
-            Problem(what + ": the address " + hex(address) + " points into the bank's header record");
+            Problem(what.Text() + ": the address " + hex(address) + " points into the bank's header record");
             return false;
         }
         return Spend(count * recordSize);
@@ -66,7 +95,7 @@ public:
 
     // A text pointer outside a string record: the shared empty text or a
     // 0-terminated text after the fixed record.
-    bool PointerText(uint32_t address, const std::string& what, std::string& text, uint32_t& offset)
+    bool PointerText(uint32_t address, const Label& what, std::string& text, uint32_t& offset)
     {
         text.clear();
         offset = address - m_base;
@@ -76,7 +105,7 @@ public:
     }
 
     // A TMQTTString at 'at': 0, 0, 0 for an empty text, else pointer, length, pointer.
-    bool MqttString(size_t at, const std::string& what, TMQTTString& s)
+    bool MqttString(size_t at, const Label& what, TMQTTString& s)
     {
         uint32_t p1 = m_r.U32(at), len = m_r.U32(at + 4), p2 = m_r.U32(at + 8);
         s = TMQTTString{};
@@ -84,7 +113,7 @@ public:
             return true;
         bool ok = true;
         if (p1 != p2) {
-            Problem(what + ": the two pointers of the text differ (" + hex(p1) + ", " + hex(p2) + ")");
+            Problem(what.Text() + ": the two pointers of the text differ (" + hex(p1) + ", " + hex(p2) + ")");
             ok = false;
         }
         if (!textAt(p1, what, s.CString))
@@ -92,7 +121,7 @@ public:
         s.Address = p1 - m_base;
         s.Len = len;
         if (len != s.CString.size()) {
-            Problem(what + ": the length is " + std::to_string(len) + " but the text at " + hex(p1)
+            Problem(what.Text() + ": the length is " + std::to_string(len) + " but the text at " + hex(p1)
                     + " holds " + std::to_string(s.CString.size()) + " bytes");
             ok = false;
         }
@@ -112,14 +141,14 @@ public:
     }
 
 private:
-    bool textAt(uint32_t address, const std::string& what, std::string& text)
+    bool textAt(uint32_t address, const Label& what, std::string& text)
     {
         if (address < m_base + kMqttFixedSize || address - m_base >= m_r.Size()) {
-            Problem(what + ": the text address " + hex(address) + " lies outside the bank's text area");
+            Problem(what.Text() + ": the text address " + hex(address) + " lies outside the bank's text area");
             return false;
         }
         if (!m_r.Text(address - m_base, text)) {
-            Problem(what + ": the text at " + hex(address) + " has no terminating 0 byte inside the bank");
+            Problem(what.Text() + ": the text at " + hex(address) + " has no terminating 0 byte inside the bank");
             return false;
         }
         return Spend(text.size() + 1);
@@ -173,18 +202,19 @@ TEnOcean_Var_Info readVar(const BankReader& r, size_t at)
     return {r.U32(at), r.U32(at + 4), r.U32(at + 8), r.U32(at + 12)};
 }
 
-bool readVars(Decoder& d, uint32_t address, uint32_t count, const std::string& what,
+bool readVars(Decoder& d, uint32_t address, uint32_t count, const Label& what,
               std::vector<TEnOcean_Var_Info>& out)
 {
     size_t off;
     if (!d.Records(address, count, kVarInfoSize, 8, what, off))
         return false;
+    out.reserve(out.size() + count);
     for (uint32_t i = 0; i < count; ++i)
         out.push_back(readVar(d.Reader(), off + kVarInfoSize * i));
     return true;
 }
 
-bool readEeps(Decoder& d, uint32_t address, uint32_t count, const std::string& what,
+bool readEeps(Decoder& d, uint32_t address, uint32_t count, const Label& what,
               std::vector<TEnOcean_Eep_Info>& out)
 {
     size_t off;
@@ -192,19 +222,21 @@ bool readEeps(Decoder& d, uint32_t address, uint32_t count, const std::string& w
         return false;
     const BankReader& r = d.Reader();
     bool ok = true;
+    out.reserve(out.size() + count);
     for (uint32_t i = 0; i < count && ok; ++i) {
         size_t at = off + kEepInfoSize * i;
-        std::string ewhat = what + " " + std::to_string(i + 1);
+        const Label ewhat(what, " ", i + 1);
         TEnOcean_Eep_Info e;
         e.Rorg = r.U32(at);
         e.CaseNum = r.U32(at + 4);
         e.CaseAdd = r.U32(at + 8);
         size_t coff;
-        if (!d.Records(e.CaseAdd, e.CaseNum, kCaseInfoSize, 8, ewhat + ", cases", coff))
+        if (!d.Records(e.CaseAdd, e.CaseNum, kCaseInfoSize, 8, Label(ewhat, ", cases"), coff))
             return false;
+        e.CaseTable.reserve(e.CaseNum);
         for (uint32_t k = 0; k < e.CaseNum && ok; ++k) {
             size_t c = coff + kCaseInfoSize * k;
-            std::string cwhat = ewhat + ", case " + std::to_string(k + 1);
+            const Label cwhat(ewhat, ", case ", k + 1);
             TEnOcean_Case_Info ci;
             ci.InCaseIdSize = r.U32(c);
             ci.InCaseIdOffset = r.U32(c + 4);
@@ -216,8 +248,8 @@ bool readEeps(Decoder& d, uint32_t address, uint32_t count, const std::string& w
             ci.OutCase = r.U32(c + 28);
             ci.OutVarNum = r.U32(c + 32);
             ci.OutVarAdd = r.U32(c + 36);
-            ok = readVars(d, ci.InVarAdd, ci.InVarNum, cwhat + ", variables", ci.InVarTable)
-                 && readVars(d, ci.OutVarAdd, ci.OutVarNum, cwhat + ", out-variables", ci.OutVarTable);
+            ok = readVars(d, ci.InVarAdd, ci.InVarNum, Label(cwhat, ", variables"), ci.InVarTable)
+                 && readVars(d, ci.OutVarAdd, ci.OutVarNum, Label(cwhat, ", out-variables"), ci.OutVarTable);
             e.CaseTable.push_back(std::move(ci));
         }
         out.push_back(std::move(e));
@@ -243,9 +275,10 @@ bool inspectEnOcean(std::string_view bytes, InspectReport& rep)
     if (!d.Records(rep.FirstDeviceAddress, rep.DeviceCount, kIdInfoSize, 8, "devices", off))
         return false;
     bool ok = true;
+    rep.Devices.reserve(rep.DeviceCount);
     for (uint32_t i = 0; i < rep.DeviceCount && ok; ++i) {
         size_t at = off + kIdInfoSize * i;
-        std::string what = "device " + std::to_string(i + 1);
+        const Label what("device ", i + 1);
         TEnOcean_ID_Info dev;
         dev.Id = r.U32(at);
         dev.SecurityOption = r.U32(at + 4);
@@ -255,7 +288,7 @@ bool inspectEnOcean(std::string_view bytes, InspectReport& rep)
         dev.SAEepNum = r.U32(at + 20);
         dev.SAEepAdd = r.U32(at + 24);
         size_t s;
-        if (d.Records(dev.SecAdd, 1, kSecurityInfoSize, 8, what + ", security record", s)) {
+        if (d.Records(dev.SecAdd, 1, kSecurityInfoSize, 8, Label(what, ", security record"), s)) {
             const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + s;
             auto& sec = dev.Security_Info;
             sec.PreSharedKey = Key_Text(b);
@@ -271,8 +304,8 @@ bool inspectEnOcean(std::string_view bytes, InspectReport& rep)
         } else {
             ok = false;
         }
-        ok = ok && readEeps(d, dev.UniEepAdd, dev.UniEepNum, what + ", EEP", dev.UniEepTable)
-             && readEeps(d, dev.SAEepAdd, dev.SAEepNum, what + ", Smart ACK EEP", dev.SAEepTable);
+        ok = ok && readEeps(d, dev.UniEepAdd, dev.UniEepNum, Label(what, ", EEP"), dev.UniEepTable)
+             && readEeps(d, dev.SAEepAdd, dev.SAEepNum, Label(what, ", Smart ACK EEP"), dev.SAEepTable);
         rep.Devices.push_back(std::move(dev));
     }
     return ok;
@@ -290,10 +323,10 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
     }
     TMQTT& m = rep.MQTT;
     bool ok = true;
-    auto text = [&](size_t at, const char* what, std::string& t, uint32_t& add) {
+    auto text = [&](size_t at, const Label& what, std::string& t, uint32_t& add) {
         ok = d.PointerText(r.U32(at), what, t, add) && ok;
     };
-    auto str = [&](size_t at, const char* what, TMQTTString& s) {
+    auto str = [&](size_t at, const Label& what, TMQTTString& s) {
         ok = d.MqttString(at, what, s) && ok;
     };
     auto length = [&](size_t at, const char* what, const std::string& t, uint32_t& len) {
@@ -355,10 +388,13 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
     if (d.Records(filtersAt, subCount, kMqttStringSize, kMqttFixedSize, "topic filters", fOff)
         && d.Records(qosAt, subCount, 4, kMqttFixedSize, "topic filter QoS values", qOff)
         && d.Records(subAt, subCount, kSubscribeDataSize, kMqttFixedSize, "subscriptions", sOff)) {
+        m.Topic_Filters.reserve(subCount);
+        m.Topic_Filter_QoS.reserve(subCount);
+        m.Subscribe_Data.reserve(subCount);
         for (uint32_t i = 0; i < subCount; ++i) {
-            std::string what = "subscription " + std::to_string(i + 1);
+            const Label what("subscription ", i + 1);
             TMQTTString topic;
-            str(fOff + kMqttStringSize * i, (what + ", topic").c_str(), topic);
+            str(fOff + kMqttStringSize * i, Label(what, ", topic"), topic);
             m.Topic_Filters.push_back(std::move(topic));
             m.Topic_Filter_QoS.push_back(r.U32(qOff + 4 * i));
             size_t at = sOff + kSubscribeDataSize * i;
@@ -366,8 +402,8 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
             s.Position = r.U32(at);
             s.Length = r.U32(at + 4);
             s.Type_SubData = r.U32(at + 8);
-            text(at + 12, (what + ", input template").c_str(), s.Input_Template, s.Input_Template_Add);
-            text(at + 16, (what + ", output template").c_str(), s.Output_Template, s.Output_Template_Add);
+            text(at + 12, Label(what, ", input template"), s.Input_Template, s.Input_Template_Add);
+            text(at + 16, Label(what, ", output template"), s.Output_Template, s.Output_Template_Add);
             s.IP_Address = r.U32(at + 20);
             s.Port = r.U16(at + 24);
             s.Proto = r.U8(at + 26);
@@ -383,16 +419,17 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
     m.Publish_Data_Add = pubAt - base;
     size_t pOff;
     if (d.Records(pubAt, pubCount, kPublishDataSize, kMqttFixedSize, "publish topics", pOff)) {
+        m.Publish_Data.reserve(pubCount);
         for (uint32_t i = 0; i < pubCount; ++i) {
-            std::string what = "publish topic " + std::to_string(i + 1);
+            const Label what("publish topic ", i + 1);
             size_t at = pOff + kPublishDataSize * i;
             TMQTT_Publish_Data p;
-            text(at, (what + ", description").c_str(), p.Description, p.Description_Add);
-            str(at + 4, (what + ", topic").c_str(), p.Publish_Topic);
+            text(at, Label(what, ", description"), p.Description, p.Description_Add);
+            str(at + 4, Label(what, ", topic"), p.Publish_Topic);
             p.Retained = r.U8(at + 16);
             p.QoS = r.U32(at + 17);
-            text(at + 21, (what + ", input template").c_str(), p.Input_Template, p.Input_Template_Add);
-            text(at + 25, (what + ", output template").c_str(), p.Output_Template, p.Output_Template_Add);
+            text(at + 21, Label(what, ", input template"), p.Input_Template, p.Input_Template_Add);
+            text(at + 25, Label(what, ", output template"), p.Output_Template, p.Output_Template_Add);
             p.Source_IP_Address = r.U32(at + 29);
             p.Position = r.U32(at + 33);
             p.Length = r.U16(at + 37);

@@ -84,8 +84,11 @@ public:
         phase("connect");
         enterBoot(false);
         unlock();
-        for (size_t i = 0; i < n; ++i)
-            operation(i);
+        for (size_t i = 0; i < n;) {
+            const size_t end = streamEnd(i);
+            stream(i, end);
+            i = end;
+        }
     }
 
     UpdateProgress& Progress() { return m_progress; }
@@ -186,110 +189,199 @@ private:
         throw Refused("The device accepted none of the protection words of the hand-off file");
     }
 
-    // Sends 'requests' with the window and counts 'bytes(i)' as done when answered.
-    void transfer(const std::vector<Request>& requests, OperationProgress& op,
-                  const std::function<void(size_t, const Answer&)>& check)
+    // Operations that follow one another run as one stream of requests, so
+    // that the window stays full from the first write of the first file to the
+    // last write of the last one: the erases of every file first, then all the
+    // writes, then the read-backs, then the checksum records, internal data and
+    // go to application one at a time. A restart, another pair of ports or
+    // bytes that an earlier operation of the stream touches begin a new stream:
+    // within one, no request can change what another one wrote.
+    size_t streamEnd(size_t first) const
     {
-        Answer refusal;
-        const auto refused = m_client.Run(requests, [&](size_t i, const Answer& a) {
-            if (a.status != Status::Ok) {
-                refusal = a;
-                return;
+        const auto touched = [](const Operation& o) {
+            const uint32_t start = o.eraseWholeRegion ? o.region->start : o.startAddress;
+            const uint32_t end = o.eraseWholeRegion ? o.region->start + o.region->size
+                                                    : o.startAddress + uint32_t(o.bytes.size());
+            return std::pair{start, end};
+        };
+        size_t end = first + 1;
+        for (; end < m_h.operations.size(); ++end) {
+            const Operation& o = m_h.operations[end];
+            if (m_h.operations[end - 1].goToAppAfter || o.goToAppBefore || o.goToBootBefore
+                || o.port != m_h.operations[first].port || o.portSec != m_h.operations[first].portSec)
+                break;
+            const auto [s, e] = touched(o);
+            bool overlaps = false;
+            for (size_t k = first; k < end; ++k) {
+                const auto [ks, ke] = touched(m_h.operations[k]);
+                overlaps = overlaps || (s < ke && ks < e);
             }
-            if (check)
-                check(i, a);
-            const uint64_t n = requests[i].command == Command::Read ? boot::Get_U16(requests[i].payload, 0)
-                                                                    : requests[i].payload.size();
-            op.done += n;
-            m_progress.done += n;
-            emit(false);
-        });
-        if (refused)
-            throwRefused(requests[*refused], refusal);
+            if (overlaps)
+                break;
+        }
+        return end;
     }
 
-    void operation(size_t i)
+    // What one request of a stream belongs to.
+    struct Step {
+        size_t operation;
+        const char* phase;
+    };
+
+    void stream(size_t first, size_t end)
     {
-        const Operation& o = m_h.operations[i];
-        m_progress.current = int(i);
-        OperationProgress& op = m_progress.operations[i];
-        op.state = OperationState::Running;
-        m_client.Use_Ports(o.port, o.portSec);
-        const std::string name = op.name;
-        const uint32_t size = uint32_t(o.bytes.size());
-
-        if (o.goToAppBefore) {
+        const Operation& lead = m_h.operations[first];
+        m_progress.current = int(first);
+        m_client.Use_Ports(lead.port, lead.portSec);
+        if (lead.goToAppBefore) {
+            m_progress.operations[first].state = OperationState::Running;
             phase("restart");
-            say(prefix() + "restarting the device before " + name);
+            say(prefix() + "restarting the device before " + m_progress.operations[first].name);
             call({Command::Go_To_App, 0, {}});
             enterBoot(true);
             unlock();
-        } else if (o.goToBootBefore) {
+        } else if (lead.goToBootBefore) {
+            m_progress.operations[first].state = OperationState::Running;
             phase("restart");
             enterBoot(true);
             unlock();
-        } else if (o.protectionEnabled) {
-            unlock();
-        }
-
-        phase("erase");
-        const uint32_t eraseStart = o.eraseWholeRegion ? o.region->start : o.startAddress;
-        const uint32_t eraseLength = o.eraseWholeRegion ? o.region->size : size;
-        say(prefix() + name + ": erase " + hex(eraseStart) + ", " + std::to_string(eraseLength) + " bytes");
-        call({Command::Erase, eraseStart, u32(eraseLength)});
-
-        phase("write");
-        say(prefix() + name + ": write " + std::to_string(size) + " bytes at " + hex(o.startAddress));
-        std::vector<Request> requests;
-        for (uint32_t at = 0; at < size; at += uint32_t(boot::kMaxPayload)) {
-            const uint32_t n = std::min<uint32_t>(uint32_t(boot::kMaxPayload), size - at);
-            requests.push_back({Command::Write, o.startAddress + at, o.bytes.substr(at, n)});
-        }
-        transfer(requests, op, {});
-
-        if (o.readBack) {
-            phase("read back");
-            say(prefix() + name + ": read back");
-            for (Request& r : requests) {
-                const auto n = uint16_t(r.payload.size());
-                r.command = Command::Read;
-                r.payload = u16(n);
-            }
-            transfer(requests, op, [&](size_t k, const Answer& a) {
-                const uint32_t at = uint32_t(k * boot::kMaxPayload);
-                const std::string_view want = std::string_view(o.bytes).substr(at, boot::Get_U16(requests[k].payload, 0));
-                if (a.payload != want) {
-                    size_t d = 0;
-                    while (d < want.size() && d < a.payload.size() && want[d] == a.payload[d])
-                        ++d;
-                    throw Mismatch("Read-back of " + name + " differs from the file at device address "
-                                   + hex(o.startAddress + at + d));
+        } else {
+            // The device stays unlocked until it restarts: one unlock serves
+            // every operation of the stream that asks for one.
+            for (size_t i = first; i < end; ++i)
+                if (m_h.operations[i].protectionEnabled) {
+                    unlock();
+                    break;
                 }
-            });
         }
 
-        if (o.writeChecksum) {
-            phase("checksum record");
-            const uint32_t sum = o.checksumCommand == 2 ? boot::Crc32(o.bytes) : sum32(o.bytes);
-            say(prefix() + name + ": checksum record at " + hex(o.checksumAddress));
-            std::string p(1, char(o.checksumCommand));
-            p += u32(o.startAddress) + u32(size) + u32(sum);
-            call({Command::Write_Checksum, o.checksumAddress, p});
+        std::vector<Request> requests;
+        std::vector<Step> steps;
+        std::vector<size_t> left(end, 0); // requests of each operation not answered yet
+        auto add = [&](size_t op, const char* phaseName, Request r) {
+            requests.push_back(std::move(r));
+            steps.push_back({op, phaseName});
+            ++left[op];
+        };
+        for (size_t i = first; i < end; ++i) {
+            const Operation& o = m_h.operations[i];
+            const uint32_t start = o.eraseWholeRegion ? o.region->start : o.startAddress;
+            const uint32_t length = o.eraseWholeRegion ? o.region->size : uint32_t(o.bytes.size());
+            add(i, "erase", {Command::Erase, start, u32(length)});
         }
-        if (o.writeInternal) {
-            phase("internal data");
-            say(prefix() + "internal data at " + hex(o.internalAddress));
-            call({Command::Write_Internal, o.internalAddress, std::string(1, char(o.internalCommand)) + o.internalData});
+        const size_t erased = requests.size();
+        std::vector<size_t> firstWrite(end, 0);
+        for (size_t i = first; i < end; ++i) {
+            const Operation& o = m_h.operations[i];
+            firstWrite[i] = requests.size();
+            for (uint32_t at = 0; at < o.bytes.size(); at += uint32_t(boot::kMaxPayload)) {
+                const uint32_t n = std::min<uint32_t>(uint32_t(boot::kMaxPayload), uint32_t(o.bytes.size()) - at);
+                add(i, "write", {Command::Write, o.startAddress + at, o.bytes.substr(at, n), erased});
+            }
         }
-        if (o.goToAppAfter) {
-            phase("start application");
-            say(prefix() + "the device checks what it received and starts its application");
-            call({Command::Go_To_App, 0, {}});
+        const size_t written = requests.size();
+        for (size_t i = first; i < end; ++i) {
+            const Operation& o = m_h.operations[i];
+            if (!o.readBack)
+                continue;
+            for (uint32_t at = 0; at < o.bytes.size(); at += uint32_t(boot::kMaxPayload)) {
+                const auto n = uint16_t(std::min<size_t>(boot::kMaxPayload, o.bytes.size() - at));
+                add(i, "read back", {Command::Read, o.startAddress + at, u16(n), written});
+            }
         }
-        op.state = OperationState::Done;
-        op.phase = "done";
-        say(prefix() + name + ": done");
-        emit(true);
+        for (size_t i = first; i < end; ++i) {
+            const Operation& o = m_h.operations[i];
+            if (o.writeChecksum) {
+                const uint32_t sum = o.checksumCommand == 2 ? boot::Crc32(o.bytes) : sum32(o.bytes);
+                std::string p(1, char(o.checksumCommand));
+                p += u32(o.startAddress) + u32(uint32_t(o.bytes.size())) + u32(sum);
+                add(i, "checksum record", {Command::Write_Checksum, o.checksumAddress, p, requests.size()});
+            }
+            if (o.writeInternal)
+                add(i, "internal data",
+                    {Command::Write_Internal, o.internalAddress,
+                     std::string(1, char(o.internalCommand)) + o.internalData, requests.size()});
+        }
+        if (m_h.operations[end - 1].goToAppAfter)
+            add(end - 1, "start application", {Command::Go_To_App, 0, {}, requests.size()});
+
+        // What the console and the window show: each operation's phase as its
+        // first request of that phase leaves, its bytes as they are answered.
+        auto onSent = [&](size_t k) {
+            const Step& st = steps[k];
+            if (k > 0 && steps[k - 1].operation == st.operation && std::string_view(steps[k - 1].phase) == st.phase)
+                return;
+            const Operation& o = m_h.operations[st.operation];
+            OperationProgress& op = m_progress.operations[st.operation];
+            op.state = OperationState::Running;
+            m_progress.current = int(st.operation);
+            const Request& r = requests[k];
+            const std::string name = op.name;
+            switch (r.command) {
+            case Command::Erase:
+                say(prefix() + name + ": erase " + hex(r.address) + ", "
+                    + std::to_string(boot::Get_U32(r.payload, 0)) + " bytes");
+                break;
+            case Command::Write:
+                say(prefix() + name + ": write " + std::to_string(o.bytes.size()) + " bytes at "
+                    + hex(o.startAddress));
+                break;
+            case Command::Read: say(prefix() + name + ": read back"); break;
+            case Command::Write_Checksum: say(prefix() + name + ": checksum record at " + hex(r.address)); break;
+            case Command::Write_Internal: say(prefix() + "internal data at " + hex(r.address)); break;
+            case Command::Go_To_App:
+                say(prefix() + "the device checks what it received and starts its application");
+                break;
+            default: break;
+            }
+            phase(st.phase);
+        };
+        Answer refusal;
+        const auto refused = m_client.Run(
+            requests,
+            [&](size_t k, const Answer& a) {
+                const Step& st = steps[k];
+                if (a.status != Status::Ok) {
+                    refusal = a;
+                    m_progress.current = int(st.operation);
+                    return;
+                }
+                const Operation& o = m_h.operations[st.operation];
+                OperationProgress& op = m_progress.operations[st.operation];
+                const Request& r = requests[k];
+                uint64_t bytes = 0;
+                if (r.command == Command::Write) {
+                    bytes = r.payload.size();
+                } else if (r.command == Command::Read) {
+                    const uint32_t at = r.address - o.startAddress;
+                    const std::string_view want = std::string_view(o.bytes).substr(at, boot::Get_U16(r.payload, 0));
+                    if (a.payload != want) {
+                        size_t d = 0;
+                        while (d < want.size() && d < a.payload.size() && want[d] == a.payload[d])
+                            ++d;
+                        m_progress.current = int(st.operation);
+                        throw Mismatch("Read-back of " + op.name + " differs from the file at device address "
+                                       + hex(r.address + d));
+                    }
+                    bytes = want.size();
+                }
+                op.done += bytes;
+                m_progress.done += bytes;
+                if (--left[st.operation] == 0) {
+                    op.state = OperationState::Done;
+                    op.phase = "done";
+                    const int shown = m_progress.current;
+                    m_progress.current = int(st.operation);
+                    say(prefix() + op.name + ": done");
+                    m_progress.current = shown;
+                    emit(true);
+                } else {
+                    emit(false);
+                }
+            },
+            onSent);
+        if (refused)
+            throwRefused(requests[*refused], refusal);
     }
 
     const HandOff& m_h;
