@@ -9,6 +9,7 @@
 #include "base/Error.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <system_error>
 
@@ -45,6 +46,27 @@ uint32_t sum32(std::string_view bytes)
     for (unsigned char c : bytes)
         s += c;
     return s;
+}
+
+// Flash cells are programmed only from the erased state: 'now' may be written
+// over 'old' where each byte of 'old' is 0xFF or already holds the new value.
+// (Eight bytes a step: a byte is "not zero" when its high bit survives
+// ((b & 0x7F) + 0x7F) | b.)
+bool programmable(const char* old, std::string_view now)
+{
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, high = 0x8080808080808080ULL;
+    const auto nonzero = [](uint64_t v) { return (((v & low7) + low7) | v) & high; };
+    uint64_t refused = 0;
+    size_t i = 0;
+    for (; i + 8 <= now.size(); i += 8) {
+        uint64_t o, n;
+        std::memcpy(&o, old + i, 8);
+        std::memcpy(&n, now.data() + i, 8);
+        refused |= nonzero(o ^ n) & nonzero(~o);
+    }
+    for (; i < now.size(); ++i)
+        refused |= uint8_t(old[i]) != 0xFF && old[i] != now[i];
+    return refused == 0;
 }
 
 const Region& regionAt(uint32_t start)
@@ -234,14 +256,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
             return refuse(Status::Not_Erased);
         Staged& s = it->second;
         const size_t at = p.address - r->start;
-        // Flash cells are programmed only from the erased state. (One pass
-        // without an early exit: the compiler can check many bytes at once.)
-        const unsigned char* old = reinterpret_cast<const unsigned char*>(s.bytes.data()) + at;
-        const unsigned char* now = reinterpret_cast<const unsigned char*>(payload.data());
-        bool programmed = false;
-        for (size_t i = 0; i < payload.size(); ++i)
-            programmed |= old[i] != 0xFF && old[i] != now[i];
-        if (programmed)
+        if (!programmable(s.bytes.data() + at, payload))
             return refuse(Status::Not_Erased);
         s.bytes.replace(at, payload.size(), payload);
         s.high = std::max(s.high, at + payload.size());

@@ -124,6 +124,22 @@ TEST_F(Device, EveryRefusal)
     EXPECT_EQ(Do(Command::Write, 0x80000, "abcd").status, Status::Ok);
     EXPECT_EQ(Do(Command::Write, 0x80000, "abcd").status, Status::Ok); // the same bytes again
     EXPECT_EQ(Do(Command::Write, 0x80000, "abce").status, Status::Not_Erased);
+
+    // The same over a longer write, checked eight bytes at a time: one changed
+    // byte anywhere is found, whatever its bits; an erased byte may still be set.
+    ASSERT_EQ(Do(Command::Erase, 0x80100, u32(64)).status, Status::Ok);
+    std::string block(43, '\x80');
+    block[20] = '\xFF';
+    ASSERT_EQ(Do(Command::Write, 0x80100, block).status, Status::Ok);
+    for (size_t at : {0, 7, 8, 19, 21, 39, 40, 42})
+        for (char now : {'\x00', '\x81', '\x7F', '\xFF'}) {
+            std::string changed = block;
+            changed[at] = now;
+            EXPECT_EQ(Do(Command::Write, 0x80100, changed).status, Status::Not_Erased) << at << " " << int(now);
+        }
+    block[20] = '\x12';
+    EXPECT_EQ(Do(Command::Write, 0x80100, block).status, Status::Ok);
+    EXPECT_EQ(Do(Command::Read, 0x80100, u16(43)).payload, block);
 }
 
 TEST_F(Device, OnlyAVerifiedTransferBecomesActive)
