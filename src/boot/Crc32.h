@@ -9,6 +9,9 @@ namespace fabrello::boot {
 
 // Continues a CRC over more bytes: Crc32(b, Crc32(a)) == Crc32(a + b).
 uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
+// The same with tables only, never with the processor's carry-less
+// multiplication (the reference the faster path is checked against).
+uint32_t Crc32_Table(const void* data, size_t size, uint32_t crc = 0);
 inline uint32_t Crc32(std::string_view bytes, uint32_t crc = 0)
 {
     return Crc32(bytes.data(), bytes.size(), crc);

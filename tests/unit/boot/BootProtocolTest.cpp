@@ -38,6 +38,25 @@ TEST(Crc32, KnownValuesAndContinuation)
     }
 }
 
+// Long inputs take the processor's folding path where it has one: every length
+// from below its minimum to a datagram and more, at every alignment, with a
+// running CRC carried in, gives what the tables give.
+TEST(Crc32, FoldingPathAgreesWithTables)
+{
+    std::mt19937 rng(5);
+    std::string bytes(1200, '\0');
+    for (char& b : bytes)
+        b = char(rng());
+    for (size_t offset = 0; offset < 16; offset += 3)
+        for (size_t n = 0; n + offset <= bytes.size(); n += (n < 200 ? 1 : 37)) {
+            const char* p = bytes.data() + offset;
+            ASSERT_EQ(Crc32(p, n), Crc32_Table(p, n)) << "offset " << offset << ", " << n << " bytes";
+            ASSERT_EQ(Crc32(p, n, 0x12345678), Crc32_Table(p, n, 0x12345678)) << n;
+        }
+    const std::string ones(4096, '\xFF');
+    EXPECT_EQ(Crc32(ones), Crc32_Table(ones.data(), ones.size()));
+}
+
 TEST(Datagram, LayoutIsLittleEndianWithTrailingCrc)
 {
     Packet p{Command::Write, false, Status::Ok, 0x01020304, 0x000A0010, "xyz"};
