@@ -172,20 +172,20 @@ bool UdpSocket::Receive(std::string& bytes, Endpoint& from, std::chrono::microse
     }
 }
 
-int Wait_Readable(const int* fds, int count, std::chrono::microseconds timeout)
+unsigned Wait_Readable(const int* fds, int count, std::chrono::microseconds timeout)
 {
     pollfd p[8];
     if (count > 8)
         count = 8;
     for (int i = 0; i < count; ++i)
         p[i] = {fds[i], POLLIN, 0};
-    const int r = ::poll(p, nfds_t(count), pollTimeout(timeout));
-    if (r <= 0)
-        return -1;
+    if (::poll(p, nfds_t(count), pollTimeout(timeout)) <= 0)
+        return 0;
+    unsigned ready = 0;
     for (int i = 0; i < count; ++i)
         if (p[i].revents & (POLLIN | POLLERR))
-            return i;
-    return -1;
+            ready |= 1u << i;
+    return ready;
 }
 
 } // namespace fabrello::boot

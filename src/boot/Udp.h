@@ -50,8 +50,8 @@ private:
     std::unique_ptr<char[]> m_buffer;
 };
 
-// Waits until one of 'fds' is readable or 'timeout' has passed; returns the
-// index of a readable one, or -1.
-int Wait_Readable(const int* fds, int count, std::chrono::microseconds timeout);
+// Waits until one of 'fds' (at most 8) is readable or 'timeout' has passed;
+// returns the readable ones as bits (1 << index), 0 when none is.
+unsigned Wait_Readable(const int* fds, int count, std::chrono::microseconds timeout);
 
 } // namespace fabrello::boot

@@ -36,15 +36,14 @@ void DeviceServer::Serve_Once(std::chrono::microseconds wait)
         wait = std::max(std::chrono::microseconds(0), std::min(wait, untilDue));
     }
     const int fds[3] = {m_sockets[0].Fd(), m_sockets[1].Fd(), m_sockets[2].Fd()};
-    const int ready = boot::Wait_Readable(fds, 3, wait);
+    const unsigned ready = boot::Wait_Readable(fds, 3, wait);
     std::string datagram;
     boot::Endpoint from;
-    if (ready >= 0) {
-        // Drain every socket: a full window arrives at once.
-        for (int i = 0; i < 3; ++i)
+    // Drain each socket that has datagrams: a full window arrives at once.
+    for (int i = 0; i < 3; ++i)
+        if (ready & (1u << i))
             while (m_sockets[i].Receive(datagram, from, std::chrono::microseconds(0)))
                 handle(i, datagram, from);
-    }
     flush(Clock::now());
 }
 
