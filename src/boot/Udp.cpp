@@ -82,7 +82,7 @@ UdpSocket::~UdpSocket()
         ::close(m_fd);
 }
 
-UdpSocket::UdpSocket(UdpSocket&& o) noexcept : m_fd(o.m_fd), m_buffer(std::move(o.m_buffer))
+UdpSocket::UdpSocket(UdpSocket&& o) noexcept : m_fd(o.m_fd), m_buffer(std::move(o.m_buffer)), m_empty(o.m_empty)
 {
     o.m_fd = -1;
 }
@@ -95,6 +95,7 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& o) noexcept
         m_fd = o.m_fd;
         o.m_fd = -1;
         m_buffer = std::move(o.m_buffer);
+        m_empty = o.m_empty;
     }
     return *this;
 }
@@ -144,15 +145,25 @@ bool UdpSocket::Receive(std::string& bytes, Endpoint& from, std::chrono::microse
     if (!m_buffer)
         m_buffer.reset(new char[kLargest]);
     for (;;) {
+        if (m_empty && timeout.count() > 0) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, pollTimeout(timeout)) <= 0) {
+                bytes.clear();
+                return false;
+            }
+            timeout = std::chrono::microseconds(0);
+        }
         sockaddr_in a{};
         socklen_t len = sizeof a;
         const ssize_t n = ::recvfrom(m_fd, m_buffer.get(), kLargest, 0,
                                      reinterpret_cast<sockaddr*>(&a), &len);
         if (n >= 0) {
+            m_empty = false;
             bytes.assign(m_buffer.get(), size_t(n));
             from = {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
             return true;
         }
+        m_empty = errno == EAGAIN || errno == EWOULDBLOCK;
         bytes.clear();
         if (errno == EINTR)
             continue;

@@ -48,6 +48,9 @@ private:
     // Room for the largest datagram, filled by the system only: a string
     // grown to that size for every datagram would first be cleared.
     std::unique_ptr<char[]> m_buffer;
+    // The last look found no datagram: the next wait asks the system to wait
+    // at once instead of looking again first (one call fewer per wait).
+    bool m_empty = false;
 };
 
 // Waits until one of 'fds' (at most 8) is readable or 'timeout' has passed;
