@@ -12,8 +12,6 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace fabrello {
@@ -278,31 +276,20 @@ void writeAndClose(Fd& fd, std::string_view bytes)
         throw errno;
 }
 
-// Flushes every file of 'fds' at the same time and returns each one's errno
-// (0: on disk). Flushes that wait together are served by one commit of the
-// file system's journal where one after the other would each wait for their
-// own: a set of files reaches the disk in about the time of one.
+// Flushes every file of 'fds' and returns each one's errno (0: on disk). The
+// system is first told to start writing all of them, so their blocks go to
+// the disk together and the first flush's commit of the file system's journal
+// carries the others' entries too: the later flushes find their work done,
+// and a set of files reaches the disk in about the time of one. (Where the
+// hint is not supported the flushes simply do all the work.)
 std::vector<int> syncTogether(const std::vector<int>& fds)
 {
+    for (int fd : fds)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     std::vector<int> errors(fds.size(), 0);
-    auto syncOne = [&](size_t i) {
+    for (size_t i = 0; i < fds.size(); ++i)
         if (::fsync(fds[i]) != 0)
             errors[i] = errno;
-    };
-    std::vector<std::thread> helpers;
-    size_t i = 1;
-    try {
-        for (; i < fds.size(); ++i)
-            helpers.emplace_back(syncOne, i);
-    } catch (const std::system_error&) {
-        // No thread to be had: the rest one after the other.
-    }
-    if (!fds.empty())
-        syncOne(0);
-    for (size_t k = i; k < fds.size(); ++k)
-        syncOne(k);
-    for (std::thread& t : helpers)
-        t.join();
     return errors;
 }
 
