@@ -326,34 +326,31 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
     }
 }
 
-std::optional<std::string> SimulatedDevice::verify(std::string& firmware,
-                                                   std::array<std::optional<std::string>, 3>& banks) const
+std::optional<std::string> SimulatedDevice::verify(const std::vector<PendingFile>& files,
+                                                   const std::vector<const Region*>& regions) const
 {
+    // The staged banks with the active ones not sent.
+    std::optional<std::string_view> banks[3];
+    for (int n = 0; n < 3; ++n)
+        if (!m_banks[size_t(n)].empty())
+            banks[n] = m_banks[size_t(n)];
     bool banksStaged = false;
-    for (const auto& [start, s] : m_staged) {
-        const Region& r = regionAt(start);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Region& r = *regions[i];
+        const std::string& bytes = files[i].bytes;
         if (r.kind == RegionKind::Bank) {
-            banks[size_t(r.bank - 1)] = s.bytes.substr(0, s.high);
+            banks[r.bank - 1] = bytes;
             banksStaged = true;
         } else if (r.kind == RegionKind::Firmware) {
-            firmware = s.bytes.substr(0, s.high);
             std::string why;
-            if (!boot::Check_Firmware_Image(firmware, &why))
+            if (!boot::Check_Firmware_Image(bytes, &why))
                 return why;
-            if (!m_checksum || m_checksum->start != boot::kFirmwareStart
-                || m_checksum->length != firmware.size())
+            if (!m_checksum || m_checksum->start != boot::kFirmwareStart || m_checksum->length != bytes.size())
                 return std::string("the new firmware has no checksum record that covers it");
         }
     }
     if (banksStaged) {
-        std::optional<std::string_view> views[3];
-        for (int n = 0; n < 3; ++n) {
-            if (!banks[size_t(n)] && !m_banks[size_t(n)].empty())
-                banks[size_t(n)] = m_banks[size_t(n)];
-            if (banks[size_t(n)])
-                views[n] = *banks[size_t(n)];
-        }
-        const image::InspectReport report = image::Inspect_Banks(views[0], views[1], views[2]);
+        const image::InspectReport report = image::Inspect_Banks(banks[0], banks[1], banks[2]);
         if (!report.Ok()) {
             std::string why = "the configuration does not verify: " + report.Problems.front();
             if (report.Problems.size() > 1)
@@ -366,16 +363,21 @@ std::optional<std::string> SimulatedDevice::verify(std::string& firmware,
 
 Answer SimulatedDevice::goToApp()
 {
-    // What an accepted update stores: each staged region's new content.
+    // What an accepted update stores: each staged region's new content, taken
+    // out of the staging copy (which is dropped whatever the outcome).
     std::vector<PendingFile> files;
-    for (const auto& [start, s] : m_staged) {
+    std::vector<const Region*> regions;
+    for (auto& [start, s] : m_staged) {
         const Region& r = regionAt(start);
-        if (r.kind == RegionKind::Bank)
-            files.push_back({kBankFiles[r.bank - 1], s.bytes.substr(0, s.high)});
-        else if (r.kind == RegionKind::Firmware)
-            files.push_back({kFirmwareFile, s.bytes.substr(0, s.high)});
-        else if (r.kind == RegionKind::Protected)
-            files.push_back({kInternalFile, s.bytes});
+        if (r.kind == RegionKind::Bank || r.kind == RegionKind::Firmware) {
+            s.bytes.resize(s.high);
+            files.push_back({r.kind == RegionKind::Bank ? kBankFiles[r.bank - 1] : kFirmwareFile, std::move(s.bytes)});
+        } else if (r.kind == RegionKind::Protected) {
+            files.push_back({kInternalFile, std::move(s.bytes)});
+        } else {
+            continue;
+        }
+        regions.push_back(&r);
     }
 
     // The files are written and flushed beside the state folder while the
@@ -398,9 +400,7 @@ Answer SimulatedDevice::goToApp()
             prepare(); // no thread to be had: one after the other
         }
     }
-    std::string firmware;
-    std::array<std::optional<std::string>, 3> banks;
-    const std::optional<std::string> why = verify(firmware, banks);
+    const std::optional<std::string> why = verify(files, regions);
     if (preparing.joinable())
         preparing.join();
     if (why) {
@@ -428,16 +428,16 @@ Answer SimulatedDevice::goToApp()
             m_unlocked = false;
             return refuse(Status::Image_Invalid, std::string("the device cannot store it: ") + e.what());
         }
-        for (const auto& [start, s] : m_staged) {
-            const Region& r = regionAt(start);
-            if (r.kind == RegionKind::Bank)
-                m_banks[size_t(r.bank - 1)] = *banks[size_t(r.bank - 1)];
-            else if (r.kind == RegionKind::Protected)
-                m_internal = s.bytes;
-        }
-        if (!firmware.empty()) {
-            m_firmware = firmware;
-            m_firmwareInfo = boot::Check_Firmware_Image(m_firmware);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const Region& r = *regions[i];
+            if (r.kind == RegionKind::Bank) {
+                m_banks[size_t(r.bank - 1)] = std::move(files[i].bytes);
+            } else if (r.kind == RegionKind::Protected) {
+                m_internal = std::move(files[i].bytes);
+            } else {
+                m_firmware = std::move(files[i].bytes);
+                m_firmwareInfo = boot::Check_Firmware_Image(m_firmware);
+            }
         }
     }
     m_staged.clear();

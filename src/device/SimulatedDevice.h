@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fabrello::device {
 
@@ -73,7 +74,10 @@ private:
     boot::Answer goToApp();
     std::string regionBytes(const boot::Region& r) const; // the active content, 0xFF beyond
     Staged& stage(const boot::Region& r);
-    std::optional<std::string> verify(std::string& firmware, std::array<std::optional<std::string>, 3>& banks) const;
+    // Why the new content of the staged regions ('files', each of 'regions')
+    // may not become active, or nullopt when it may.
+    std::optional<std::string> verify(const std::vector<PendingFile>& files,
+                                      const std::vector<const boot::Region*>& regions) const;
     void discard(const std::string& why);
     void say(const std::string& line) const;
 
