@@ -37,13 +37,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,17 +97,19 @@ Fixture& fixture()
     return f;
 }
 
-void transfer(benchmark::State& state, double loss, bool activate = true)
-{
-    Fixture& f = fixture();
-    device::Faults faults;
-    faults.loss = loss;
-    faults.seed = 7;
-    device::DeviceThread dev(f.root / ("state" + std::to_string(int(loss * 100))), faults);
-    const device::Ports ports = dev.Bound_Ports();
-    uint64_t retries = 0;
-    for (auto _ : state) {
-        updater::HandOff h = updater::Load_Hand_Off(f.handOff);
+// One simulated converter in a thread and the updater's whole run against it.
+class Transfer {
+public:
+    explicit Transfer(double loss)
+        : m_dev(fixture().root / ("state" + std::to_string(int(loss * 100))), faults(loss))
+    {
+    }
+
+    // One whole run; gives its repeats.
+    uint64_t Run(bool activate)
+    {
+        const device::Ports ports = m_dev.Bound_Ports();
+        updater::HandOff h = updater::Load_Hand_Off(fixture().handOff);
         h.bootPort = ports.boot;
         h.bootPortSec = ports.bootSec;
         h.applicationPort = ports.application;
@@ -114,14 +119,96 @@ void transfer(benchmark::State& state, double loss, bool activate = true)
         }
         h.operations.back().goToAppAfter = activate;
         updater::UpdateCallbacks cb;
-        uint64_t r = 0;
-        cb.progress = [&](const updater::UpdateProgress& p) { r = p.retries; };
+        uint64_t retries = 0;
+        cb.progress = [&](const updater::UpdateProgress& p) { retries = p.retries; };
         const updater::UpdateResult result = updater::Run_Update(h, cb);
         if (result.status != updater::Exit_Success)
             throw std::runtime_error(result.message);
-        retries += r;
+        return retries;
     }
-    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
+
+private:
+    static device::Faults faults(double loss)
+    {
+        device::Faults f;
+        f.loss = loss;
+        f.seed = 7;
+        return f;
+    }
+    device::DeviceThread m_dev;
+};
+
+// The bare loop: one socket pair, an echo thread answering each datagram with
+// 24 bytes naming it.
+class BareLoop {
+public:
+    BareLoop() : m_count(uint32_t((fixture().bytes + 1023) / 1024))
+    {
+        if (!m_server.Bind({0x7F000001, 0}))
+            throw std::runtime_error("bind failed");
+        m_serverAt = m_server.Local();
+        m_echo = std::thread([this] {
+            std::string d;
+            boot::Endpoint from;
+            while (!m_stop) {
+                if (!m_server.Receive(d, from, std::chrono::milliseconds(20)))
+                    continue;
+                std::string answer(24, '\0');
+                std::copy(d.begin(), d.begin() + 4, answer.begin());
+                m_server.Send(from, answer);
+            }
+        });
+    }
+    ~BareLoop()
+    {
+        m_stop = true;
+        m_echo.join();
+    }
+
+    void Run()
+    {
+        uint32_t next = 0, answered = 0;
+        std::vector<bool> done(m_count);
+        std::string d(1024, 'x'), in;
+        boot::Endpoint from;
+        auto sendOne = [&](uint32_t i) {
+            std::memcpy(d.data(), &i, 4);
+            m_client.Send(m_serverAt, d);
+        };
+        while (answered < m_count) {
+            while (next < m_count && next - answered < 16)
+                sendOne(next++);
+            if (!m_client.Receive(in, from, std::chrono::milliseconds(200))) {
+                // Loopback does not lose datagrams, but a full buffer could: send the open ones again.
+                for (uint32_t i = 0; i < next; ++i)
+                    if (!done[i])
+                        sendOne(i);
+                continue;
+            }
+            uint32_t i;
+            std::memcpy(&i, in.data(), 4);
+            if (i < m_count && !done[i]) {
+                done[i] = true;
+                ++answered;
+            }
+        }
+    }
+
+private:
+    uint32_t m_count;
+    boot::UdpSocket m_server, m_client;
+    boot::Endpoint m_serverAt;
+    std::atomic<bool> m_stop{false};
+    std::thread m_echo;
+};
+
+void transfer(benchmark::State& state, double loss, bool activate = true)
+{
+    Transfer t(loss);
+    uint64_t retries = 0;
+    for (auto _ : state)
+        retries += t.Run(activate);
+    state.SetBytesProcessed(int64_t(state.iterations() * fixture().bytes));
     state.counters["retries"] = benchmark::Counter(double(retries), benchmark::Counter::kAvgIterations);
 }
 
@@ -145,62 +232,54 @@ void BM_TransferLoss20(benchmark::State& state)
 // One 1024-byte datagram per request, a 24-byte answer naming it, 16 in flight.
 void BM_BareUdpLoop(benchmark::State& state)
 {
-    const uint64_t total = fixture().bytes;
-    boot::UdpSocket server;
-    if (!server.Bind({0x7F000001, 0}))
-        throw std::runtime_error("bind failed");
-    const boot::Endpoint serverAt = server.Local();
-    std::atomic<bool> stop{false};
-    std::thread echo([&] {
-        std::string d;
-        boot::Endpoint from;
-        while (!stop) {
-            if (!server.Receive(d, from, std::chrono::milliseconds(20)))
-                continue;
-            std::string answer(24, '\0');
-            std::copy(d.begin(), d.begin() + 4, answer.begin());
-            server.Send(from, answer);
-        }
-    });
-    boot::UdpSocket client;
-    const std::string payload(1024, 'x');
-    const uint32_t count = uint32_t((total + 1023) / 1024);
+    BareLoop bare;
+    for (auto _ : state)
+        bare.Run();
+    state.SetBytesProcessed(int64_t(state.iterations() * fixture().bytes));
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The ratios themselves, robust against a machine whose speed drifts: each
+// iteration runs the bare loop, the transfer without and the transfer with go
+// to application right after one another, and the counters are the medians of
+// the iterations' ratios (the time column is that of all three together).
+// An untimed bare loop first lets the background work of the previous
+// activation (removing the old state files) end without slowing the timed one.
+void BM_PairedRatios(benchmark::State& state)
+{
+    BareLoop bare;
+    Transfer full(0.0), moved(0.0);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> fullRatio, movedRatio, bareMs;
     for (auto _ : state) {
-        uint32_t next = 0, answered = 0;
-        std::vector<bool> done(count);
-        std::string d = payload, in;
-        boot::Endpoint from;
-        auto sendOne = [&](uint32_t i) {
-            std::memcpy(d.data(), &i, 4);
-            client.Send(serverAt, d);
-        };
-        while (answered < count) {
-            while (next < count && next - answered < 16)
-                sendOne(next++);
-            if (!client.Receive(in, from, std::chrono::milliseconds(200))) {
-                // Loopback does not lose datagrams, but a full buffer could: send the open ones again.
-                for (uint32_t i = 0; i < next; ++i)
-                    if (!done[i])
-                        sendOne(i);
-                continue;
-            }
-            uint32_t i;
-            std::memcpy(&i, in.data(), 4);
-            if (i < count && !done[i]) {
-                done[i] = true;
-                ++answered;
-            }
-        }
+        bare.Run();
+        const auto t0 = Clock::now();
+        bare.Run();
+        const auto t1 = Clock::now();
+        moved.Run(false);
+        const auto t2 = Clock::now();
+        full.Run(true);
+        const auto t3 = Clock::now();
+        const double b = std::chrono::duration<double>(t1 - t0).count();
+        bareMs.push_back(b * 1e3);
+        movedRatio.push_back(std::chrono::duration<double>(t2 - t1).count() / b);
+        fullRatio.push_back(std::chrono::duration<double>(t3 - t2).count() / b);
     }
-    stop = true;
-    echo.join();
-    state.SetBytesProcessed(int64_t(state.iterations() * total));
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["without_activation"] = median(movedRatio);
+    state.counters["with_activation"] = median(fullRatio);
 }
 
 BENCHMARK(BM_BareUdpLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferWithoutActivation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferLoss20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PairedRatios)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
 
