@@ -183,7 +183,7 @@ std::optional<size_t> BootClient::run(std::span<const Request> requests,
                         Answer a{d.packet.status, std::move(d.packet.payload)};
                         if (onAnswer)
                             onAnswer(i, a);
-                        if (a.status != Status::Ok)
+                        if (a.status != Status::Ok && !requests[i].mayBeRefused)
                             return i;
                         if (s.tries == 1) {
                             // An unrepeated request answered: the open ones sent before it

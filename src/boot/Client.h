@@ -26,6 +26,9 @@ struct Request {
     // (0: as soon as the window has room). A write waits so for the erase of
     // its bytes, a checksum record for the writes it covers.
     size_t after = 0;
+    // A refusal of this request is handed to onAnswer like any answer but does
+    // not end the run (a request sent on the chance that it is taken).
+    bool mayBeRefused = false;
 };
 
 struct Answer {
@@ -71,9 +74,9 @@ public:
     // Sends the requests in order with up to 'window' in flight (each one no
     // earlier than its 'after' allows), calls 'onSent(index)' when a request
     // leaves for the first time and 'onAnswer(index, answer)' for each answer as
-    // it arrives. Stops at the first answer that is not Ok and returns its
-    // index; returns nullopt when every request was answered Ok. Throws
-    // NotAnswering or Cancelled.
+    // it arrives. Stops at the first refusal (an answer that is not Ok) of a
+    // request that may not be refused and returns its index; returns nullopt
+    // when every request was answered. Throws NotAnswering or Cancelled.
     std::optional<size_t> Run(std::span<const Request> requests,
                               const std::function<void(size_t, const Answer&)>& onAnswer = {},
                               const std::function<void(size_t)>& onSent = {});

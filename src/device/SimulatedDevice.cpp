@@ -239,7 +239,13 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (!m_unlocked)
             return refuse(Status::Locked);
         Staged& s = stage(*r);
-        s.bytes.replace(p.address - r->start, length, length, char(0xFF));
+        const size_t at = p.address - r->start;
+        s.bytes.replace(at, length, length, char(0xFF));
+        // An erase up to or past the end of what was written before shortens
+        // the new content: a shorter file written after it must not keep the
+        // old length.
+        if (at + length >= s.high)
+            s.high = std::min(s.high, at);
         s.erased = true;
         if (r->kind == RegionKind::Firmware)
             m_checksum.reset(); // a record of the old image no longer holds

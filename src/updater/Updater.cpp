@@ -82,8 +82,7 @@ public:
         say("Device " + m_h.deviceText + ": " + std::to_string(n) + " operation(s), "
             + std::to_string(m_h.Total_Bytes()) + " bytes");
         phase("connect");
-        enterBoot(false);
-        unlock();
+        connect();
         for (size_t i = 0; i < n;) {
             const size_t end = streamEnd(i);
             stream(i, end);
@@ -148,12 +147,10 @@ private:
         return a;
     }
 
-    // Brings the device into its boot loader: through the application port
-    // when its application runs (or when 'restart' asks for a fresh start).
-    void enterBoot(bool restart)
+    // The device's identity from an identify answer, told on the console.
+    boot::Identity identity(const Answer& a)
     {
         boot::Identity id;
-        Answer a = call({Command::Identify, 0, {}});
         if (!boot::Decode_Identity(a.payload, id))
             throw Refused("The device at " + m_h.deviceText + " did not identify itself");
         if (m_client.Fell_Back())
@@ -162,13 +159,19 @@ private:
             + (id.firmwareVersion ? ", firmware " + std::to_string(id.firmwareVersion >> 16) + "."
                                         + std::to_string(id.firmwareVersion & 0xFFFF)
                                   : ", no firmware"));
-        if (id.bootMode && !restart)
-            return;
+        return id;
+    }
+
+    // Asks the running application (or boot loader) to start the boot loader
+    // afresh, through the application port, and waits until it has.
+    void restartIntoBoot()
+    {
         say("Asking the device to start its boot loader (port " + std::to_string(m_h.applicationPort) + ")");
         call({Command::Go_To_Boot, 0, {}}, m_h.applicationPort);
         // A device restarts into its boot loader; ask until it says so.
+        boot::Identity id;
         for (int tries = 0; tries < 50; ++tries) {
-            a = call({Command::Identify, 0, {}});
+            const Answer a = call({Command::Identify, 0, {}});
             if (boot::Decode_Identity(a.payload, id) && id.bootMode)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -176,10 +179,50 @@ private:
         throw Refused("The device did not enter its boot loader");
     }
 
-    void unlock()
+    // Brings the device into its boot loader: through the application port
+    // when its application runs (or when 'restart' asks for a fresh start).
+    void enterBoot(bool restart)
     {
-        for (uint16_t word : m_h.protections) {
-            const Request r{Command::Unlock, m_h.protectionAddress, u16(word)};
+        const boot::Identity id = identity(call({Command::Identify, 0, {}}));
+        if (!id.bootMode || restart)
+            restartIntoBoot();
+    }
+
+    // The start of a session: identify, the boot loader when needed, unlock.
+    // The first protection word goes out together with the identify, so a
+    // device already in its boot loader (the usual case) is unlocked a round
+    // trip sooner; one still in its application refuses it (not in boot mode)
+    // and is unlocked after its restart.
+    void connect()
+    {
+        if (m_h.protections.empty()) {
+            enterBoot(false);
+            unlock();
+            return;
+        }
+        const Request both[2] = {{Command::Identify, 0, {}},
+                                 {Command::Unlock, m_h.protectionAddress, u16(m_h.protections.front()), 0, true}};
+        Answer answers[2];
+        const auto refused = m_client.Run(both, [&](size_t i, const Answer& a) { answers[i] = a; });
+        if (refused)
+            throwRefused(both[*refused], answers[*refused]);
+        if (!identity(answers[0]).bootMode) {
+            restartIntoBoot();
+            unlock();
+            return;
+        }
+        if (answers[1].status == Status::Ok)
+            return;
+        if (answers[1].status != Status::Locked)
+            throwRefused(both[1], answers[1]);
+        unlock(1);
+    }
+
+    // Tries the protection words from the 'from'th on until the device takes one.
+    void unlock(size_t from = 0)
+    {
+        for (size_t i = from; i < m_h.protections.size(); ++i) {
+            const Request r{Command::Unlock, m_h.protectionAddress, u16(m_h.protections[i])};
             const Answer a = m_client.Call(r);
             if (a.status == Status::Ok)
                 return;

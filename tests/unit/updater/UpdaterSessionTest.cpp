@@ -1,0 +1,116 @@
+// The updater's session against a simulated converter in this process: how it
+// unlocks the device with the words of the hand-off file, and operations that
+// touch the same bytes, which must run one after the other.
+#include "TestSupport.h"
+
+#include "device/DeviceThread.h"
+#include "enocean/Catalog.h"
+#include "image/DeviceImage.h"
+#include "shell/Workspace.h"
+#include "update/HandOff.h"
+#include "updater/HandOffReader.h"
+#include "updater/Updater.h"
+
+#include <gtest/gtest.h>
+
+namespace fabrello::updater {
+namespace {
+
+using test::Read_All;
+using test::TempDir;
+
+// The banks of an empty configuration in a hand-off for 'ports' (option 2:
+// the three banks, with read-back).
+HandOff configurationFor(const TempDir& tmp, device::Ports ports)
+{
+    shell::Workspace ws;
+    ws.Set_Program_Dir(tmp / "prog");
+    ws.Project_Dir = tmp / "proj";
+    ws.Set_Files();
+    std::filesystem::create_directories(ws.Project_Dir / "bin");
+    enocean::TCatalog_EnOcean catalog;
+    image::DeviceImage img;
+    img.Build_Device_Image(ws, catalog);
+    img.Write_Bank_Files(ws);
+    const auto file = tmp / "Ethernet_Update.xml";
+    test::Write_All(file, update::Hand_Off_Xml(ws, "127.0.0.1", 2, true));
+    HandOff h = Load_Hand_Off(file);
+    h.bootPort = ports.boot;
+    h.bootPortSec = ports.bootSec;
+    h.applicationPort = ports.application;
+    for (auto& op : h.operations) {
+        op.port = ports.boot;
+        op.portSec = ports.bootSec;
+    }
+    return h;
+}
+
+struct Outcome {
+    UpdateResult result;
+    std::string lines;
+};
+
+Outcome update(const HandOff& h)
+{
+    Outcome r;
+    UpdateCallbacks cb;
+    cb.line = [&](const std::string& line) { r.lines += line + "\n"; };
+    r.result = Run_Update(h, cb);
+    return r;
+}
+
+// The first word goes out with the identify; the others follow one by one.
+TEST(UpdaterSession, UnlocksWithTheFirstWordTheDeviceTakes)
+{
+    const struct {
+        const char* what;
+        std::vector<uint16_t> words;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"the right word first", {0x027E}, Exit_Success, "Update finished"},
+        {"a wrong word, then the right one", {0x0111, 0x0222, 0x027E}, Exit_Success, "Update finished"},
+        {"no right word", {0x0111, 0x0222}, Exit_Refused,
+         "The device accepted none of the protection words of the hand-off file"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        device::DeviceThread dev(tmp / "state");
+        HandOff h = configurationFor(tmp, dev.Bound_Ports());
+        h.protections = c.words;
+        const Outcome r = update(h);
+        EXPECT_EQ(r.result.status, c.status) << c.what << ": " << r.lines;
+        EXPECT_NE(r.result.message.find(c.message), std::string::npos) << c.what << ": " << r.result.message;
+        for (const char* bank : {"bank1.bin", "bank2.bin", "bank3.bin"})
+            EXPECT_EQ(std::filesystem::exists(tmp / "state" / bank), c.status == Exit_Success) << c.what;
+    }
+}
+
+// Two operations write different bytes to the same place: the second one's
+// erase must come after the first one's writes, as the file lists them. (Sent
+// as one stream, the erases first, the second write would meet programmed
+// bytes and be refused.)
+TEST(UpdaterSession, OperationsOnTheSameBytesRunInTheirOrder)
+{
+    TempDir tmp;
+    device::DeviceThread dev(tmp / "state");
+    HandOff h = configurationFor(tmp, dev.Bound_Ports());
+    ASSERT_EQ(h.operations.size(), 3u);
+    Operation first = h.operations[2];
+    ASSERT_EQ(first.startAddress, 0x80000u) << "bank 3 last";
+    // A longer, different content first; the real one erases the whole region after it.
+    first.bytes.append(3000, '\x5A');
+    first.bytes[10] = char(~first.bytes[10]);
+    first.goToAppAfter = false;
+    first.readBack = false;
+    h.operations[2].eraseWholeRegion = true;
+    h.operations.insert(h.operations.begin() + 2, first);
+
+    const Outcome r = update(h);
+    ASSERT_EQ(r.result.status, Exit_Success) << r.result.message << "\n" << r.lines;
+    EXPECT_TRUE(Read_All(tmp / "state/bank3.bin") == h.operations[3].bytes) << "the second content, at its own length";
+    EXPECT_TRUE(Read_All(tmp / "state/bank2.bin") == h.operations[1].bytes);
+}
+
+} // namespace
+} // namespace fabrello::updater
