@@ -1,29 +1,34 @@
 // The update of a maximal configuration over loopback, against a bare UDP loop.
 //
 // Transfer: the updater's whole run as Ethernet_Update does it (read and check
-// the hand-off file and the three bank files, identify, unlock, and for each
-// bank erase and write in 1024-byte requests with 16 in flight, then go to
-// application), against the simulated converter in a thread of this process:
-// CRC of every datagram, repeat memory, staging, the inspector's verification
-// of the banks, and the state files stored atomically and durably (written and
-// flushed beside the state folder while the banks are verified, then the
-// folders exchanged and the exchange flushed: two waits for the disk that no
-// sound store avoids). No read-back.
+// the hand-off file and the three bank files, identify with the first
+// protection word alongside, then one stream of requests with 16 in flight:
+// the three erases, every write in 1024-byte requests, go to application),
+// against the simulated converter in a thread of this process: CRC of every
+// datagram, repeat memory, staging, the inspector's verification of the banks,
+// and the state files stored atomically and durably (written and flushed
+// beside the state folder while the banks are verified, then the folders
+// exchanged and the exchange flushed: two waits for the disk that no sound
+// store avoids). No read-back.
 //
 // BareUdpLoop: one UDP socket pair on 127.0.0.1 through the same socket class,
 // the same number of bytes in 1024-byte datagrams (the transfer's carry 24
 // bytes of header and CRC more), 16 in flight and the next one sent as soon
 // as an answer comes; the other end answers each with 24 bytes naming it. No
-// CRC, no sequence check, no staging, no files, one window over all bytes
-// (the transfer drains its window at the end of each bank and sends identify,
-// unlock, the erases and go to application one at a time). The ratio
-// Transfer / BareUdpLoop is the cost of everything the protocol and the device
-// add on top of moving the bytes (target: at most 1.5).
+// CRC, no sequence check, no staging, no files. The ratio Transfer /
+// BareUdpLoop is the cost of everything the protocol and the device add on
+// top of moving the bytes (target: at most 1.5).
 //
 // TransferWithoutActivation: the same without the final go to application
 // (no verification of the banks, no state files): what the transfer itself costs.
 //
 // TransferLoss20: the same transfer with 20 % of the datagrams lost each way.
+//
+// BareStore: the three bank files stored durably with nothing else around
+// (see BareStore below): the disk's own share of an activation.
+//
+// PairedRatios: the ratios from back-to-back runs, robust against the
+// machine's drift (see there).
 #include "support/MaximalProject.h"
 
 #include "base/AtomicFile.h"
@@ -42,6 +47,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +66,7 @@ struct Fixture {
     shell::Workspace ws;
     std::filesystem::path handOff;
     uint64_t bytes = 0;
+    std::string banks[3];
 
     Fixture()
     {
@@ -79,8 +89,10 @@ struct Fixture {
         image::DeviceImage img;
         img.Build_Device_Image(ws, catalog);
         img.Write_Bank_Files(ws);
-        for (int n = 1; n <= 3; ++n)
+        for (int n = 1; n <= 3; ++n) {
             bytes += img.Used(n);
+            banks[n - 1] = std::string(img.Bank_Bytes(n));
+        }
         handOff = root / "Ethernet_Update.xml";
         Write_File_Atomic(handOff, update::Hand_Off_Xml(ws, "127.0.0.1", 2, false));
     }
@@ -202,6 +214,65 @@ private:
     std::thread m_echo;
 };
 
+// The bare durable store of the three bank files, the floor of any sound
+// activation on this disk: written into a fresh folder beside the state
+// folder and flushed (their writing started together, then one flush after
+// the other, then the folder), the two folders exchanged and the exchange
+// flushed. No checks, no verification, no hard links, no error texts.
+class BareStore {
+public:
+    BareStore() : m_parent(fixture().root / "bare")
+    {
+        std::filesystem::create_directories(m_parent / "state");
+        m_parentFd = ::open(m_parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_parentFd < 0)
+            throw std::runtime_error("cannot open " + m_parent.string());
+    }
+    ~BareStore()
+    {
+        Tidy();
+        ::close(m_parentFd);
+    }
+
+    void Run()
+    {
+        static const char* names[3] = {"bank1.bin", "bank2.bin", "bank3.bin"};
+        if (::mkdirat(m_parentFd, "fresh", 0755) != 0)
+            throw std::runtime_error("mkdir failed");
+        const int dir = ::openat(m_parentFd, "fresh", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fds[3];
+        for (int n = 0; n < 3; ++n) {
+            fds[n] = ::openat(dir, names[n], O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+            const std::string& b = fixture().banks[n];
+            if (fds[n] < 0 || ::write(fds[n], b.data(), b.size()) != ssize_t(b.size()))
+                throw std::runtime_error("write failed");
+        }
+        for (int fd : fds)
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        for (int fd : fds) {
+            if (::fsync(fd) != 0)
+                throw std::runtime_error("fsync failed");
+            ::close(fd);
+        }
+        ::fsync(dir);
+        ::close(dir);
+        if (::renameat2(m_parentFd, "fresh", m_parentFd, "state", RENAME_EXCHANGE) != 0)
+            throw std::runtime_error("exchange failed");
+        ::fsync(m_parentFd);
+    }
+
+    // Removes the previous set (left in "fresh" by the exchange); not timed.
+    void Tidy()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_parent / "fresh", ec);
+    }
+
+private:
+    std::filesystem::path m_parent;
+    int m_parentFd = -1;
+};
+
 void transfer(benchmark::State& state, double loss, bool activate = true)
 {
     Transfer t(loss);
@@ -238,6 +309,17 @@ void BM_BareUdpLoop(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * fixture().bytes));
 }
 
+void BM_BareStore(benchmark::State& state)
+{
+    BareStore store;
+    for (auto _ : state) {
+        store.Run();
+        state.PauseTiming();
+        store.Tidy();
+        state.ResumeTiming();
+    }
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -246,16 +328,23 @@ double median(std::vector<double> v)
 
 // The ratios themselves, robust against a machine whose speed drifts: each
 // iteration runs the bare loop, the transfer without and the transfer with go
-// to application right after one another, and the counters are the medians of
-// the iterations' ratios (the time column is that of all three together).
-// An untimed bare loop first lets the background work of the previous
-// activation (removing the old state files) end without slowing the timed one.
+// to application right after one another, then the bare store, and the
+// counters are the medians of the iterations' ratios (the time column is that
+// of the whole iteration). An untimed bare loop before the bare loop and
+// before the bare store lets the background work of the activation before
+// (removing the old state files) end without slowing the timed one. with_activation_vs_bare_store sets the
+// whole transfer against the bare loop and the bare store together: what the
+// protocol and the device add to moving the bytes and storing them durably.
 void BM_PairedRatios(benchmark::State& state)
 {
     BareLoop bare;
+    BareStore store;
     Transfer full(0.0), moved(0.0);
     using Clock = std::chrono::steady_clock;
-    std::vector<double> fullRatio, movedRatio, bareMs;
+    const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    std::vector<double> fullRatio, movedRatio, storeRatio, bareMs, storeMs;
     for (auto _ : state) {
         bare.Run();
         const auto t0 = Clock::now();
@@ -265,20 +354,30 @@ void BM_PairedRatios(benchmark::State& state)
         const auto t2 = Clock::now();
         full.Run(true);
         const auto t3 = Clock::now();
-        const double b = std::chrono::duration<double>(t1 - t0).count();
+        bare.Run();
+        store.Tidy();
+        const auto t4 = Clock::now();
+        store.Run();
+        const auto t5 = Clock::now();
+        const double b = seconds(t0, t1), f = seconds(t2, t3), st = seconds(t4, t5);
         bareMs.push_back(b * 1e3);
-        movedRatio.push_back(std::chrono::duration<double>(t2 - t1).count() / b);
-        fullRatio.push_back(std::chrono::duration<double>(t3 - t2).count() / b);
+        storeMs.push_back(st * 1e3);
+        movedRatio.push_back(seconds(t1, t2) / b);
+        fullRatio.push_back(f / b);
+        storeRatio.push_back(f / (b + st));
     }
     state.counters["bare_ms"] = median(bareMs);
+    state.counters["bare_store_ms"] = median(storeMs);
     state.counters["without_activation"] = median(movedRatio);
     state.counters["with_activation"] = median(fullRatio);
+    state.counters["with_activation_vs_bare_store"] = median(storeRatio);
 }
 
 BENCHMARK(BM_BareUdpLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferWithoutActivation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferLoss20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_BareStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedRatios)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
