@@ -300,11 +300,11 @@ private:
 
         std::vector<Request> requests;
         std::vector<Step> steps;
-        std::vector<size_t> left(end, 0); // requests of each operation not answered yet
+        std::vector<std::vector<size_t>> mine(end); // each operation's requests, in the order they leave
         auto add = [&](size_t op, const char* phaseName, Request r) {
+            mine[op].push_back(requests.size());
             requests.push_back(std::move(r));
             steps.push_back({op, phaseName});
-            ++left[op];
         };
         for (size_t i = first; i < end; ++i) {
             const Operation& o = m_h.operations[i];
@@ -348,11 +348,20 @@ private:
         if (m_h.operations[end - 1].goToAppAfter)
             add(end - 1, "start application", {Command::Go_To_App, 0, {}, requests.size()});
 
-        // What the console and the window show: each operation's phase as its
-        // first request of that phase leaves, its bytes as they are answered.
+        // What the console and the window show: a line as each phase of an
+        // operation begins, and as its phase that of its oldest request not
+        // answered yet, or "" (waiting) while that one has not left: erased,
+        // it waits for the other files' erases before its writes go out.
+        std::vector<bool> answered(requests.size(), false);
+        std::vector<size_t> open(end, 0); // in mine[op]: its oldest request not answered
+        size_t sent = 0;
         auto onSent = [&](size_t k) {
+            sent = k + 1;
             const Step& st = steps[k];
-            if (k > 0 && steps[k - 1].operation == st.operation && std::string_view(steps[k - 1].phase) == st.phase)
+            const bool opens = k == mine[st.operation][open[st.operation]];
+            const bool begins = k == 0 || steps[k - 1].operation != st.operation
+                                || std::string_view(steps[k - 1].phase) != st.phase;
+            if (!opens && !begins)
                 return;
             const Operation& o = m_h.operations[st.operation];
             OperationProgress& op = m_progress.operations[st.operation];
@@ -360,24 +369,27 @@ private:
             m_progress.current = int(st.operation);
             const Request& r = requests[k];
             const std::string name = op.name;
-            switch (r.command) {
-            case Command::Erase:
-                say(prefix() + name + ": erase " + hex(r.address) + ", "
-                    + std::to_string(boot::Get_U32(r.payload, 0)) + " bytes");
-                break;
-            case Command::Write:
-                say(prefix() + name + ": write " + std::to_string(o.bytes.size()) + " bytes at "
-                    + hex(o.startAddress));
-                break;
-            case Command::Read: say(prefix() + name + ": read back"); break;
-            case Command::Write_Checksum: say(prefix() + name + ": checksum record at " + hex(r.address)); break;
-            case Command::Write_Internal: say(prefix() + "internal data at " + hex(r.address)); break;
-            case Command::Go_To_App:
-                say(prefix() + "the device checks what it received and starts its application");
-                break;
-            default: break;
+            if (begins) {
+                switch (r.command) {
+                case Command::Erase:
+                    say(prefix() + name + ": erase " + hex(r.address) + ", "
+                        + std::to_string(boot::Get_U32(r.payload, 0)) + " bytes");
+                    break;
+                case Command::Write:
+                    say(prefix() + name + ": write " + std::to_string(o.bytes.size()) + " bytes at "
+                        + hex(o.startAddress));
+                    break;
+                case Command::Read: say(prefix() + name + ": read back"); break;
+                case Command::Write_Checksum: say(prefix() + name + ": checksum record at " + hex(r.address)); break;
+                case Command::Write_Internal: say(prefix() + "internal data at " + hex(r.address)); break;
+                case Command::Go_To_App:
+                    say(prefix() + "the device checks what it received and starts its application");
+                    break;
+                default: break;
+                }
             }
-            phase(st.phase);
+            if (opens)
+                phase(st.phase);
         };
         Answer refusal;
         const auto refused = m_client.Run(
@@ -410,13 +422,21 @@ private:
                 }
                 op.done += bytes;
                 m_progress.done += bytes;
-                if (--left[st.operation] == 0) {
+                answered[k] = true;
+                const std::vector<size_t>& list = mine[st.operation];
+                size_t& oldest = open[st.operation];
+                while (oldest < list.size() && answered[list[oldest]])
+                    ++oldest;
+                if (oldest == list.size()) {
                     op.state = OperationState::Done;
                     op.phase = "done";
                     const int shown = m_progress.current;
                     m_progress.current = int(st.operation);
                     say(prefix() + op.name + ": done");
                     m_progress.current = shown;
+                    emit(true);
+                } else if (const size_t j = list[oldest]; op.phase != (j < sent ? steps[j].phase : "")) {
+                    op.phase = j < sent ? steps[j].phase : "";
                     emit(true);
                 } else {
                     emit(false);

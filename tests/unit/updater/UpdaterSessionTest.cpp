@@ -112,5 +112,34 @@ TEST(UpdaterSession, OperationsOnTheSameBytesRunInTheirOrder)
     EXPECT_TRUE(Read_All(tmp / "state/bank2.bin") == h.operations[1].bytes);
 }
 
+// The files go out as one stream: the window names for each file what is
+// under way for it, and "waiting" while it waits for the other files.
+TEST(UpdaterSession, EachFileShowsWhatIsUnderWayForIt)
+{
+    TempDir tmp;
+    device::DeviceThread dev(tmp / "state");
+    const HandOff h = configurationFor(tmp, dev.Bound_Ports());
+    std::vector<UpdateProgress> pictures;
+    UpdateCallbacks cb;
+    cb.progress = [&](const UpdateProgress& p) { pictures.push_back(p); };
+    ASSERT_EQ(Run_Update(h, cb).status, Exit_Success);
+    ASSERT_GT(pictures.size(), 5u);
+    bool sawWaiting = false;
+    for (const UpdateProgress& p : pictures)
+        for (const OperationProgress& op : p.operations) {
+            if (op.state != OperationState::Running)
+                continue;
+            sawWaiting = sawWaiting || op.phase.empty();
+            // Written (read-back counts the second half): no longer writing.
+            if (op.done >= op.size)
+                EXPECT_NE(op.phase, "write") << op.name << " at " << op.done;
+            if (op.phase == "erase")
+                EXPECT_EQ(op.done, 0u) << op.name;
+        }
+    EXPECT_TRUE(sawWaiting);
+    for (const OperationProgress& op : pictures.back().operations)
+        EXPECT_EQ(op.state, OperationState::Done) << op.name;
+}
+
 } // namespace
 } // namespace fabrello::updater
