@@ -122,13 +122,7 @@ public:
     {
         const device::Ports ports = m_dev.Bound_Ports();
         updater::HandOff h = updater::Load_Hand_Off(fixture().handOff);
-        h.bootPort = ports.boot;
-        h.bootPortSec = ports.bootSec;
-        h.applicationPort = ports.application;
-        for (auto& op : h.operations) {
-            op.port = ports.boot;
-            op.portSec = ports.bootSec;
-        }
+        h.Use_Ports(ports.boot, ports.bootSec, ports.application);
         h.operations.back().goToAppAfter = activate;
         updater::UpdateCallbacks cb;
         uint64_t retries = 0;

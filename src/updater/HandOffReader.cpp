@@ -144,6 +144,17 @@ Operation readOperation(pugi::xml_node node, int number, const HandOff& h)
 
 } // namespace
 
+void HandOff::Use_Ports(uint16_t boot, uint16_t bootSec, uint16_t application)
+{
+    bootPort = boot;
+    bootPortSec = bootSec;
+    applicationPort = application;
+    for (Operation& op : operations) {
+        op.port = boot;
+        op.portSec = bootSec;
+    }
+}
+
 uint64_t HandOff::Total_Bytes() const
 {
     uint64_t n = 0;

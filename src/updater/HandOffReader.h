@@ -57,6 +57,9 @@ struct HandOff {
     std::vector<Operation> operations;
 
     uint64_t Total_Bytes() const;
+    // Sends everything to these ports instead of the file's, the operations'
+    // own included (a simulated converter on ports the system chose).
+    void Use_Ports(uint16_t boot, uint16_t bootSec, uint16_t application);
 };
 
 // Parses the hand-off XML text (no files are read). Throws HandOffError.

@@ -1,18 +1,15 @@
 // The updater window against a simulated converter in this process: the rows,
 // bars and figures it shows, the result in the user's language, closing by
 // itself after success, staying open after a failure, and the Stop button.
+#include "DeviceHandOff.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 
 #include "boot/Client.h"
 #include "device/DeviceThread.h"
-#include "enocean/Catalog.h"
-#include "image/DeviceImage.h"
 #include "shell/MessageTable.h"
-#include "shell/Workspace.h"
 #include "ui/TFEthernet_Update.h"
 #include "ui/WindowRules.h"
-#include "update/HandOff.h"
 #include "updater/HandOffReader.h"
 
 #include <QHeaderView>
@@ -38,29 +35,7 @@ shell::MessageTable messagesIn(std::string language)
 // Firmware and the banks of an empty configuration, in a hand-off for 'ports'.
 updater::HandOff handOffFor(const test::TempDir& tmp, device::Ports ports, int option = 0)
 {
-    shell::Workspace ws;
-    ws.Set_Program_Dir(tmp.path() / "prog");
-    std::filesystem::create_directories(ws.Master_Dir);
-    std::filesystem::copy_file(test::Stage_Dir() / "MASTER/SimZRC.sim", ws.Master_Dir / "SimZRC.sim",
-                               std::filesystem::copy_options::overwrite_existing);
-    ws.Project_Dir = tmp.path() / "proj";
-    ws.Set_Files();
-    std::filesystem::create_directories(ws.Project_Dir / "bin");
-    enocean::TCatalog_EnOcean catalog;
-    image::DeviceImage img;
-    img.Build_Device_Image(ws, catalog);
-    img.Write_Bank_Files(ws);
-    const auto file = tmp.path() / "Ethernet_Update.xml";
-    test::Write_All(file, update::Hand_Off_Xml(ws, "127.0.0.1", option, true));
-    updater::HandOff h = updater::Load_Hand_Off(file);
-    h.bootPort = ports.boot;
-    h.bootPortSec = ports.bootSec;
-    h.applicationPort = ports.application;
-    for (auto& op : h.operations) {
-        op.port = ports.boot;
-        op.portSec = ports.bootSec;
-    }
-    return h;
+    return test::Hand_Off_For_Device(tmp, ports, option);
 }
 
 template <typename T>

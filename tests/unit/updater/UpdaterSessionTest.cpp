@@ -1,13 +1,10 @@
 // The updater's session against a simulated converter in this process: how it
 // unlocks the device with the words of the hand-off file, and operations that
 // touch the same bytes, which must run one after the other.
+#include "DeviceHandOff.h"
 #include "TestSupport.h"
 
 #include "device/DeviceThread.h"
-#include "enocean/Catalog.h"
-#include "image/DeviceImage.h"
-#include "shell/Workspace.h"
-#include "update/HandOff.h"
 #include "updater/HandOffReader.h"
 #include "updater/Updater.h"
 
@@ -19,30 +16,10 @@ namespace {
 using test::Read_All;
 using test::TempDir;
 
-// The banks of an empty configuration in a hand-off for 'ports' (option 2:
-// the three banks, with read-back).
+// The banks of an empty configuration, with read-back.
 HandOff configurationFor(const TempDir& tmp, device::Ports ports)
 {
-    shell::Workspace ws;
-    ws.Set_Program_Dir(tmp / "prog");
-    ws.Project_Dir = tmp / "proj";
-    ws.Set_Files();
-    std::filesystem::create_directories(ws.Project_Dir / "bin");
-    enocean::TCatalog_EnOcean catalog;
-    image::DeviceImage img;
-    img.Build_Device_Image(ws, catalog);
-    img.Write_Bank_Files(ws);
-    const auto file = tmp / "Ethernet_Update.xml";
-    test::Write_All(file, update::Hand_Off_Xml(ws, "127.0.0.1", 2, true));
-    HandOff h = Load_Hand_Off(file);
-    h.bootPort = ports.boot;
-    h.bootPortSec = ports.bootSec;
-    h.applicationPort = ports.application;
-    for (auto& op : h.operations) {
-        op.port = ports.boot;
-        op.portSec = ports.bootSec;
-    }
-    return h;
+    return test::Hand_Off_For_Device(tmp, ports, 2);
 }
 
 struct Outcome {
