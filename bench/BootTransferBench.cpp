@@ -314,6 +314,24 @@ void BM_BareStore(benchmark::State& state)
     }
 }
 
+// The same three files through the program's atomic set writer (the
+// simulated converter's store, without the verification beside it).
+void BM_FileSetWrite(benchmark::State& state)
+{
+    const std::filesystem::path folder = fixture().root / "setwrite" / "state";
+    std::filesystem::create_directories(folder);
+    std::vector<PendingFile> files;
+    for (int n = 0; n < 3; ++n)
+        files.push_back({"bank" + std::to_string(n + 1) + ".bin", fixture().banks[n]});
+    RetiredFileSet retired;
+    for (auto _ : state) {
+        Write_File_Set_Atomic(folder, files, retired);
+        state.PauseTiming();
+        Remove_Retired_File_Set(retired);
+        state.ResumeTiming();
+    }
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -372,6 +390,7 @@ BENCHMARK(BM_Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.
 BENCHMARK(BM_TransferWithoutActivation)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TransferLoss20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BareStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FileSetWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PairedRatios)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 } // namespace
