@@ -22,21 +22,25 @@ int Run_Console(const std::filesystem::path& handOffFile, std::FILE* out, std::F
         std::fprintf(out, "%s\n", line.c_str());
         std::fflush(out);
     };
+    // A line for each file as it passes a quarter of its bytes; the files of
+    // one stream advance together, so every one of them is looked at.
     cb.progress = [&](const UpdateProgress& p) {
-        if (p.current < 0 || p.finished)
+        if (p.finished)
             return;
-        const auto& op = p.operations[size_t(p.current)];
-        if (op.total == 0)
-            return;
-        const int q = int(op.done * 4 / op.total);
-        if (q <= quarter[size_t(p.current)])
-            return;
-        quarter[size_t(p.current)] = q;
-        std::fprintf(out, "[%d/%zu] %s: %d%% (%llu of %llu bytes), overall %d%%, %llu retries, %.2f s\n",
-                     p.current + 1, p.operations.size(), op.name.c_str(), q * 25,
-                     static_cast<unsigned long long>(op.done), static_cast<unsigned long long>(op.total),
-                     p.total ? int(p.done * 100 / p.total) : 100, static_cast<unsigned long long>(p.retries),
-                     p.seconds);
+        for (size_t i = 0; i < p.operations.size(); ++i) {
+            const OperationProgress& op = p.operations[i];
+            if (op.total == 0)
+                continue;
+            const int q = int(op.done * 4 / op.total);
+            if (q <= quarter[i])
+                continue;
+            quarter[i] = q;
+            std::fprintf(out, "[%zu/%zu] %s: %d%% (%llu of %llu bytes), overall %d%%, %llu retries, %.2f s\n",
+                         i + 1, p.operations.size(), op.name.c_str(), q * 25,
+                         static_cast<unsigned long long>(op.done), static_cast<unsigned long long>(op.total),
+                         p.total ? int(p.done * 100 / p.total) : 100, static_cast<unsigned long long>(p.retries),
+                         p.seconds);
+        }
         std::fflush(out);
     };
     const UpdateResult r = Run_Update(h, cb);

@@ -430,11 +430,11 @@ private:
                 if (oldest == list.size()) {
                     op.state = OperationState::Done;
                     op.phase = "done";
+                    emit(true);
                     const int shown = m_progress.current;
                     m_progress.current = int(st.operation);
                     say(prefix() + op.name + ": done");
                     m_progress.current = shown;
-                    emit(true);
                 } else if (const size_t j = list[oldest]; op.phase != (j < sent ? steps[j].phase : "")) {
                     op.phase = j < sent ? steps[j].phase : "";
                     emit(true);
