@@ -301,6 +301,8 @@ public:
         m_thread.join();
     }
     uint16_t Port() const { return m_socket.Local().port; }
+    // The sequence numbers in the order they were executed.
+    std::vector<uint32_t> Order() const { return m_rec.executed; }
     std::map<uint32_t, int> Executions() const
     {
         std::map<uint32_t, int> m;
@@ -385,6 +387,42 @@ TEST(Client, ALostRequestIsRepeatedOnceThreeLaterOnesWereAnswered)
     EXPECT_EQ(client.Run(writes(8)), std::nullopt);
     EXPECT_EQ(client.Stats().retries, 1u);
     EXPECT_EQ(server.Executions().size(), 8u);
+}
+
+// A request that depends on earlier ones leaves only once they were all
+// answered: with the first request lost, the two that wait for the first two
+// are executed after its repeat, not before it.
+TEST(Client, ARequestWaitsForTheAnswersItDependsOn)
+{
+    using namespace std::chrono;
+    LoopbackServer server(0.0, 1, 1); // the first request is lost
+    BootClient client(0x7F000001, server.Port(), server.Port(),
+                      {.window = 16, .initialTimeout = milliseconds(20), .minTimeout = milliseconds(20)});
+    auto requests = writes(4);
+    requests[2].after = 2;
+    requests[3].after = 2;
+    std::vector<size_t> sent;
+    EXPECT_EQ(client.Run(requests, {}, [&](size_t i) { sent.push_back(i); }), std::nullopt);
+    const std::vector<uint32_t> order = server.Order();
+    ASSERT_EQ(order.size(), 4u);
+    const uint32_t base = order[0] - 1; // request 1 came through first
+    EXPECT_EQ(order, (std::vector<uint32_t>{base + 1, base, base + 2, base + 3}));
+    EXPECT_EQ(sent, (std::vector<size_t>{0, 1, 2, 3})); // each once: the repeat is no first send
+}
+
+// A request sent on the chance that it is taken: its refusal is an answer like
+// any other and the run goes on.
+TEST(Client, ARefusalAllowedForARequestDoesNotEndTheRun)
+{
+    LoopbackServer server(0.0, 1);
+    BootClient client(0x7F000001, server.Port(), server.Port(), {.window = 1});
+    auto requests = writes(3);
+    requests[1].command = Command::Erase; // the recorder refuses erases
+    requests[1].mayBeRefused = true;
+    std::vector<Status> statuses;
+    EXPECT_EQ(client.Run(requests, [&](size_t, const Answer& a) { statuses.push_back(a.status); }), std::nullopt);
+    EXPECT_EQ(statuses, (std::vector<Status>{Status::Ok, Status::Locked, Status::Ok}));
+    EXPECT_EQ(server.Executions().size(), 3u);
 }
 
 TEST(Client, StopsAtTheFirstRefusal)
