@@ -1,6 +1,7 @@
 // Every lint rule with a configuration that fires it and a near one that does not.
 #include "CommissionTestSupport.h"
 
+#include "base/AtomicFile.h"
 #include "base/Text.h"
 #include "commission/FindingMessages.h"
 #include "commission/TopicNames.h"
@@ -13,6 +14,7 @@
 #include <openssl/x509.h>
 
 #include <functional>
+#include <regex>
 #include <set>
 
 namespace fabrello::commission::test {
@@ -486,6 +488,37 @@ std::vector<Finding> Corpus_Findings()
     for (const auto& breakIt : kMoreBroken)
         add(breakIt);
     return all;
+}
+
+// The command line's text of the findings with the values that change from
+// run to run (a certificate's dates) or are too long to read (a topic of
+// 65536 bytes) replaced by marks.
+std::string Stable_Text(std::string text)
+{
+    const std::string longTopic(65536, 'a');
+    for (size_t at; (at = text.find(longTopic)) != std::string::npos;)
+        text.replace(at, longTopic.size(), "<65536 x a>");
+    static const std::regex date(R"(\d{4}-\d\d-\d\d \d\d:\d\d UTC)");
+    return std::regex_replace(text, date, "<date>");
+}
+
+// Every place and sentence the checks know, as the command line prints them,
+// byte for byte: the findings of the broken projects, then the sentences of
+// topic texts that no project file can hold.
+TEST(Lint, EveryFindingReadsAsTheCommandLinePrintsIt)
+{
+    std::string text = Findings_Text(Corpus_Findings());
+    for (std::string topic : {std::string("a\0b", 3), std::string(), std::string(65536, 'a'),
+                              std::string("a/#/+x")}) {
+        std::vector<TopicProblem> problems = Check_Topic_Name(topic);
+        for (auto& p : Check_Topic_Filter(topic))
+            problems.push_back(p);
+        for (const auto& p : problems)
+            text += p.Code + ": " + p.Text + "\n";
+    }
+    std::string expected;
+    ASSERT_TRUE(Read_File(FABRELLO_SOURCE_DIR "/tests/fixtures/commission/findings.txt", expected));
+    EXPECT_EQ(Stable_Text(text), expected);
 }
 
 // The English texts of the table are exactly the sentences and places the
