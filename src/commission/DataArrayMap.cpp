@@ -90,10 +90,7 @@ std::string MapVariable::Eep_Text() const
 
 std::string MapVariable::Label() const
 {
-    std::string s = "device " + Device_Id + " EEP " + Eep_Text() + " case " + std::to_string(Case_Index + 1);
-    if (!Case_Title.empty())
-        s += " (" + Case_Title + ")";
-    return s + " " + Quoted_One_Line(Data);
+    return shell::Format_Default_Message(Label_Message());
 }
 
 shell::Message MapVariable::Label_Message() const
@@ -106,13 +103,18 @@ shell::Message MapVariable::Label_Message() const
 
 std::string MapTopic::Label() const
 {
-    return std::string(Publish ? "publish" : "subscribe") + " row " + std::to_string(Row) + " "
-           + Quoted_One_Line(Topic);
+    return shell::Format_Default_Message(Label_Message());
 }
 
 shell::Message MapTopic::Label_Message() const
 {
     return shell::Msg(Publish ? msg::kPublishRow : msg::kSubscribeRow, {std::to_string(Row), Quoted_One_Line(Topic)});
+}
+
+shell::Message Bytes_Message(int64_t first, int64_t last)
+{
+    return first == last ? shell::Msg(msg::kByte, {std::to_string(first)})
+                         : shell::Msg(msg::kBytes, {std::to_string(first), std::to_string(last)});
 }
 
 int DataArrayMap::Used_Bytes() const
@@ -226,9 +228,7 @@ std::string Map_Text(const DataArrayMap& map)
     std::ostringstream o;
     for (const auto& r : map.Ranges) {
         const auto& users = map.Bytes[size_t(r.First)];
-        o << (r.First == r.Last ? "byte " + std::to_string(r.First)
-                                : "bytes " + std::to_string(r.First) + "-" + std::to_string(r.Last))
-          << "\n";
+        o << shell::Format_Default_Message(Bytes_Message(r.First, r.Last)) << "\n";
         for (const auto& w : users.Writers)
             o << "  written by " << map.Variables[w.Variable].Label() << bitsText(w.Bits) << "\n";
         for (uint32_t s : users.Receivers) {

@@ -29,8 +29,10 @@ struct MapVariable {
     bool Inside = true; // every bit lies inside the array
 
     std::string Eep_Text() const;  // "A5-02-05"
-    std::string Label() const;     // device, EEP, case and data field in one line
-    shell::Message Label_Message() const; // the same as a message-table text
+    // Device, EEP, case and data field in one line, as a message-table text
+    // and in the built-in English texts.
+    shell::Message Label_Message() const;
+    std::string Label() const;
 };
 
 // One row of a topic table, as the converter gets it.
@@ -44,8 +46,10 @@ struct MapTopic {
     int64_t Length = 0;     // bytes
     bool Inside = true;     // Position + Length within the array
 
-    std::string Label() const; // "publish row 3 \"a/b\""
-    shell::Message Label_Message() const; // the same as a message-table text
+    // "publish row 3 \"a/b\"" as a message-table text and in the built-in
+    // English texts.
+    shell::Message Label_Message() const;
+    std::string Label() const;
 };
 
 // A run of bytes that the same users touch in the same way; the users are
@@ -84,6 +88,9 @@ struct DataArrayMap {
 
     int Used_Bytes() const;
 };
+
+// "byte 7" or "bytes 7-9" (inclusive) as a message-table text.
+shell::Message Bytes_Message(int64_t first, int64_t last);
 
 // Builds the map of what the converter would get from these files.
 DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCatalog_EnOcean& catalog);

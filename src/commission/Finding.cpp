@@ -14,6 +14,19 @@ std::string inLanguage(const shell::Message& m, const std::string& english, cons
 
 } // namespace
 
+Finding Make_Finding(std::string code, Level level, std::string file, shell::Message where, shell::Message text)
+{
+    Finding f;
+    f.Code = std::move(code);
+    f.Severity = level;
+    f.File = std::move(file);
+    f.Where = shell::Format_Default_Message(where);
+    f.Text = shell::Format_Default_Message(text);
+    f.Where_Message = std::move(where);
+    f.Text_Message = std::move(text);
+    return f;
+}
+
 std::string Finding_Where(const Finding& f, const shell::MessageTable& table)
 {
     return inLanguage(f.Where_Message, f.Where, table);

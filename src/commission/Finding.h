@@ -19,14 +19,20 @@ struct Finding {
 
     // The place and the sentence as message-table texts with their arguments,
     // so that a window can show them in the user's language. Where and Text
-    // above are the same in English, as the command line prints them. Left
-    // empty, the English text is shown in every language (a file reader's own
-    // error text is one).
+    // above are these in the built-in English texts, as the command line
+    // prints them (Make_Finding derives them). Left empty, the English text is
+    // shown in every language.
     shell::Message Where_Message;
     shell::Message Text_Message;
 
     bool operator==(const Finding&) const = default;
 };
+
+// A finding with its place and sentence as message-table texts; Where and
+// Text are them formatted with the built-in English texts. A literal message
+// (a parameter name as the place, a file reader's own error text as the
+// sentence) reads the same in every language.
+Finding Make_Finding(std::string code, Level level, std::string file, shell::Message where, shell::Message text);
 
 const char* Level_Name(Level level); // "error", "warning", "note"
 

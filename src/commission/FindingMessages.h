@@ -1,7 +1,8 @@
 #pragma once
 // Message-table indexes of the places and sentences of the commissioning
-// findings. The English texts in the table are exactly the ones the checks
-// build for the command line; the lint tests hold the two together.
+// findings. Their built-in English texts are what the command line prints
+// (Make_Finding formats them); the lint tests hold that output to a stored
+// copy.
 namespace fabrello::commission::msg {
 
 enum : int {

@@ -58,24 +58,7 @@ std::string hex8(uint64_t v)
 using shell::Message;
 using shell::Msg;
 
-std::string bytesText(int64_t first, int64_t last)
-{
-    return first == last ? "byte " + std::to_string(first)
-                         : "bytes " + std::to_string(first) + "-" + std::to_string(last);
-}
-
-Message bytesMessage(int64_t first, int64_t last)
-{
-    return first == last ? Msg(msg::kByte, {std::to_string(first)})
-                         : Msg(msg::kBytes, {std::to_string(first), std::to_string(last)});
-}
-
-std::string deviceWhere(size_t index, const std::string& id)
-{
-    return "device " + std::to_string(index + 1) + " (ID " + id + ")";
-}
-
-Message deviceWhereMessage(size_t index, const std::string& id)
+Message deviceWhere(size_t index, const std::string& id)
 {
     return Msg(msg::kDevice, {std::to_string(index + 1), id});
 }
@@ -83,19 +66,14 @@ Message deviceWhereMessage(size_t index, const std::string& id)
 void fileFindings(const ProjectFiles& f, std::vector<Finding>& out)
 {
     if (!f.ParGen_Present)
-        out.push_back({"F002", Level::Warning, kParGen, "",
-                       "There is no ParGen.xml: the converter gets the default network settings and no MQTT "
-                       "connection settings.",
-                       "", Msg(msg::kF002)});
+        out.push_back(Make_Finding("F002", Level::Warning, kParGen, "", Msg(msg::kF002)));
     // A reader's own error text is shown as it is, in every language.
     if (!f.ParGen_Error.empty())
-        out.push_back({"F001", Level::Error, kParGen, "", f.ParGen_Error, "", f.ParGen_Error});
-    if (!f.EnOcean_Report.Complete) {
-        const std::string text = f.EnOcean_Report.Text();
-        out.push_back({"F001", Level::Error, kEnOcean, "", text, "", text});
-    }
+        out.push_back(Make_Finding("F001", Level::Error, kParGen, "", f.ParGen_Error));
+    if (!f.EnOcean_Report.Complete)
+        out.push_back(Make_Finding("F001", Level::Error, kEnOcean, "", f.EnOcean_Report.Text()));
     if (!f.Topics_Error.empty())
-        out.push_back({"F001", Level::Error, kTopics, "", f.Topics_Error, "", f.Topics_Error});
+        out.push_back(Make_Finding("F001", Level::Error, kTopics, "", f.Topics_Error));
 }
 
 void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
@@ -104,37 +82,24 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
     std::unordered_map<uint32_t, size_t> firstWithId;
     for (size_t d = 0; d < f.Devices.size(); ++d) {
         const auto& dev = *f.Devices[d];
-        const std::string where = deviceWhere(d, dev.FId);
-        const Message whereMessage = deviceWhereMessage(d, dev.FId);
+        const Message where = deviceWhere(d, dev.FId);
+        auto add = [&](const char* code, Level level, Message text) {
+            out.push_back(Make_Finding(code, level, kEnOcean, where, std::move(text)));
+        };
         std::optional<int64_t> id = Try_Int64_From_Text(dev.FId);
-        if (!id) {
-            out.push_back({"D004", Level::Error, kEnOcean, where,
-                           "The ID is not a number; the update stops with an error.", whereMessage,
-                           Msg(msg::kD004NotNumber)});
-        } else if (*id < 0 || *id > 0xFFFFFFFFll) {
-            const std::string stored = hex8(uint64_t(*id) & 0xFFFFFFFFu);
-            out.push_back({"D004", Level::Error, kEnOcean, where,
-                           "The ID does not fit the converter's 32-bit field, which would get " + stored
-                               + " instead.",
-                           whereMessage, Msg(msg::kD004TooWide, {stored})});
-        } else if (*id == 0) {
-            out.push_back({"D002", Level::Error, kEnOcean, where, "The ID is 0, which no EnOcean sender has.",
-                           whereMessage, Msg(msg::kD002)});
-        } else if (*id == 0xFFFFFFFFll) {
-            out.push_back({"D003", Level::Error, kEnOcean, where,
-                           "The ID is 0xFFFFFFFF, the broadcast ID, which names no single sender.", whereMessage,
-                           Msg(msg::kD003)});
-        }
+        if (!id)
+            add("D004", Level::Error, Msg(msg::kD004NotNumber));
+        else if (*id < 0 || *id > 0xFFFFFFFFll)
+            add("D004", Level::Error, Msg(msg::kD004TooWide, {hex8(uint64_t(*id) & 0xFFFFFFFFu)}));
+        else if (*id == 0)
+            add("D002", Level::Error, Msg(msg::kD002));
+        else if (*id == 0xFFFFFFFFll)
+            add("D003", Level::Error, Msg(msg::kD003));
         if (id) {
             uint32_t stored = uint32_t(uint64_t(*id));
             auto [it, fresh] = firstWithId.emplace(stored, d);
-            if (!fresh) {
-                const std::string other = std::to_string(it->second + 1);
-                out.push_back({"D001", Level::Warning, kEnOcean, where,
-                               "Device " + other + " has the same ID " + hex8(stored)
-                                   + "; the converter can match only one of them.",
-                               whereMessage, Msg(msg::kD001, {other, hex8(stored)})});
-            }
+            if (!fresh)
+                add("D001", Level::Warning, Msg(msg::kD001, {std::to_string(it->second + 1), hex8(stored)}));
         }
         for (; skipped < map.Skipped.size() && map.Skipped[skipped].Device == d; ++skipped) {
             const auto& eep = *dev.UnidirectionalList[map.Skipped[skipped].Eep];
@@ -142,22 +107,15 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
             char e[16];
             std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep.FRorgNum), unsigned(eep.FFuncNum),
                           unsigned(eep.FTypeNum));
-            const std::string caseNumber = std::to_string(var.FCaseIndex + 1);
-            out.push_back({"D005", Level::Warning, kEnOcean, where + " EEP " + e + " \"" + var.FData + "\"",
-                           "The catalogue has no case " + caseNumber
-                               + " for this EEP, so the update leaves the variable out.",
-                           Msg(msg::kDeviceEep, {whereMessage, e, var.FData}), Msg(msg::kD005, {caseNumber})});
+            out.push_back(Make_Finding("D005", Level::Warning, kEnOcean, Msg(msg::kDeviceEep, {where, e, var.FData}),
+                                       Msg(msg::kD005, {std::to_string(var.FCaseIndex + 1)})));
         }
         size_t smartAckVars = 0;
         for (const auto& eep : dev.SmartACKList)
             smartAckVars += eep->VariableList.size();
-        if (!dev.SmartACKList.empty()) {
-            const std::string eeps = std::to_string(dev.SmartACKList.size()), vars = std::to_string(smartAckVars);
-            out.push_back({"D006", Level::Note, kEnOcean, where,
-                           "Its " + eeps + " Smart ACK EEP(s) with " + vars
-                               + " variable(s) stay in the file but are not sent to the converter.",
-                           whereMessage, Msg(msg::kD006, {eeps, vars})});
-        }
+        if (!dev.SmartACKList.empty())
+            add("D006", Level::Note,
+                Msg(msg::kD006, {std::to_string(dev.SmartACKList.size()), std::to_string(smartAckVars)}));
     }
 }
 
@@ -177,52 +135,37 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
                 const auto& c = byte.Writers[k];
                 if (!(a.Bits & c.Bits) || !varPairs.emplace(a.Variable, c.Variable).second)
                     continue;
-                overlaps.push_back({"A001", Level::Error, kEnOcean, vars[c.Variable].Label(),
-                                    "Its bits overlap those of " + vars[a.Variable].Label() + " at byte "
-                                        + std::to_string(b) + "; the later one overwrites the earlier.",
-                                    vars[c.Variable].Label_Message(),
-                                    Msg(msg::kA001, {vars[a.Variable].Label_Message(), std::to_string(b)})});
+                overlaps.push_back(Make_Finding("A001", Level::Error, kEnOcean, vars[c.Variable].Label_Message(),
+                                                Msg(msg::kA001, {vars[a.Variable].Label_Message(), std::to_string(b)})));
             }
+        // A subscribe row and the writer it overwrites (a variable or another subscribe row).
+        auto overwrites = [&](const MapTopic& row, Message other) {
+            receivers.push_back(Make_Finding("A007", Level::Warning, kTopics, row.Label_Message(),
+                                             Msg(msg::kA007, {std::to_string(b), std::move(other)})));
+        };
         for (size_t i = 0; i < byte.Receivers.size(); ++i) {
             const uint32_t s = byte.Receivers[i];
             for (const auto& w : byte.Writers)
                 if (subVarPairs.emplace(s, w.Variable).second)
-                    receivers.push_back({"A007", Level::Warning, kTopics, map.Subscribe[s].Label(),
-                                         "It writes byte " + std::to_string(b) + ", which "
-                                             + vars[w.Variable].Label()
-                                             + " also writes; each overwrites the other.",
-                                         map.Subscribe[s].Label_Message(),
-                                         Msg(msg::kA007, {std::to_string(b), vars[w.Variable].Label_Message()})});
+                    overwrites(map.Subscribe[s], vars[w.Variable].Label_Message());
             for (size_t k = i + 1; k < byte.Receivers.size(); ++k)
                 if (subPairs.emplace(s, byte.Receivers[k]).second)
-                    receivers.push_back({"A007", Level::Warning, kTopics,
-                                         map.Subscribe[byte.Receivers[k]].Label(),
-                                         "It writes byte " + std::to_string(b) + ", which "
-                                             + map.Subscribe[s].Label()
-                                             + " also writes; each overwrites the other.",
-                                         map.Subscribe[byte.Receivers[k]].Label_Message(),
-                                         Msg(msg::kA007, {std::to_string(b), map.Subscribe[s].Label_Message()})});
+                    overwrites(map.Subscribe[byte.Receivers[k]], map.Subscribe[s].Label_Message());
         }
     }
 
     // Ranges past the end of the array.
     for (const auto& v : vars)
         if (!v.Inside)
-            out.push_back({"A005", Level::Error, kEnOcean, v.Label(),
-                           "Position " + std::to_string(v.Position) + ", start bit " + std::to_string(v.Bit_Start)
-                               + " and " + std::to_string(v.Bit_Size)
-                               + " bits run outside the 1440-byte data array.",
-                           v.Label_Message(),
-                           Msg(msg::kA005Variable, {std::to_string(v.Position), std::to_string(v.Bit_Start),
-                                                    std::to_string(v.Bit_Size)})});
+            out.push_back(Make_Finding("A005", Level::Error, kEnOcean, v.Label_Message(),
+                                       Msg(msg::kA005Variable, {std::to_string(v.Position), std::to_string(v.Bit_Start),
+                                                                std::to_string(v.Bit_Size)})));
     for (const auto* rows : {&map.Publish, &map.Subscribe})
         for (const auto& t : *rows)
             if (!t.Inside)
-                out.push_back({"A005", Level::Error, kTopics, t.Label(),
-                               "Position " + std::to_string(t.Position) + " with " + std::to_string(t.Length)
-                                   + " bytes runs past the end of the 1440-byte data array.",
-                               t.Label_Message(),
-                               Msg(msg::kA005Row, {std::to_string(t.Position), std::to_string(t.Length)})});
+                out.push_back(
+                    Make_Finding("A005", Level::Error, kTopics, t.Label_Message(),
+                                 Msg(msg::kA005Row, {std::to_string(t.Position), std::to_string(t.Length)})));
     out.insert(out.end(), overlaps.begin(), overlaps.end());
 
     // Publish rows against the variables under them.
@@ -243,38 +186,27 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
         std::sort(under.begin(), under.end());
         under.erase(std::unique(under.begin(), under.end()), under.end());
         if (first < kArrayBytes && end > first && !anyWritten)
-            out.push_back({"A002", Level::Warning, kTopics, t.Label(),
-                           "It reads " + bytesText(first, end - 1)
-                               + ", which no EnOcean variable or subscribe row writes, so it publishes zeros.",
-                           t.Label_Message(), Msg(msg::kA002, {bytesMessage(first, end - 1)})});
+            out.push_back(Make_Finding("A002", Level::Warning, kTopics, t.Label_Message(),
+                                       Msg(msg::kA002, {Bytes_Message(first, end - 1)})));
         for (uint32_t v : under) {
             varRead[v] = true;
             const auto& var = vars[v];
             const int64_t rowFirstBit = first * 8, rowEndBit = int64_t(t.Position + t.Length) * 8;
             if (var.First_Bit < rowFirstBit || var.End_Bit > rowEndBit)
-                out.push_back({"A004", Level::Error, kTopics, t.Label(),
-                               "Its " + std::to_string(t.Length) + " byte(s) from position "
-                                   + std::to_string(t.Position) + " hold only part of the "
-                                   + std::to_string(var.Bit_Size) + " bits of " + var.Label()
-                                   + ", so the published value is cut.",
-                               t.Label_Message(),
-                               Msg(msg::kA004, {std::to_string(t.Length), std::to_string(t.Position),
-                                                std::to_string(var.Bit_Size), var.Label_Message()})});
+                out.push_back(Make_Finding("A004", Level::Error, kTopics, t.Label_Message(),
+                                           Msg(msg::kA004, {std::to_string(t.Length), std::to_string(t.Position),
+                                                            std::to_string(var.Bit_Size), var.Label_Message()})));
             if (t.Type == 2)
-                out.push_back({"A006", Level::Warning, kTopics, t.Label(),
-                               "It publishes the raw bits of " + var.Label()
-                                   + " as a Float, which gives a meaningless number.",
-                               t.Label_Message(), Msg(msg::kA006, {var.Label_Message()})});
+                out.push_back(Make_Finding("A006", Level::Warning, kTopics, t.Label_Message(),
+                                           Msg(msg::kA006, {var.Label_Message()})));
         }
     }
     for (size_t v = 0; v < vars.size(); ++v)
-        if (!varRead[v] && vars[v].Inside)
-            out.push_back({"A003", Level::Warning, kEnOcean, vars[v].Label(),
-                           "No publish row reads "
-                               + bytesText(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8)
-                               + ", so the value is never published.",
-                           vars[v].Label_Message(),
-                           Msg(msg::kA003, {bytesMessage(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8)})});
+        if (!varRead[v] && vars[v].Inside) {
+            const Message bytes = Bytes_Message(vars[v].First_Bit / 8, (vars[v].End_Bit - 1) / 8);
+            out.push_back(Make_Finding("A003", Level::Warning, kEnOcean, vars[v].Label_Message(),
+                                       Msg(msg::kA003, {bytes})));
+        }
     out.insert(out.end(), receivers.begin(), receivers.end());
 }
 
@@ -283,50 +215,39 @@ void topicFindings(const DataArrayMap& map, std::vector<Finding>& out)
     std::unordered_map<std::string_view, int> firstRow;
     for (const auto& t : map.Publish) {
         for (auto& p : Check_Topic_Name(t.Topic))
-            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text, t.Label_Message(), p.Text_Message});
+            out.push_back(Make_Finding(p.Code, p.Severity, kTopics, t.Label_Message(), std::move(p.Text_Message)));
         auto [it, fresh] = firstRow.emplace(t.Topic, t.Row);
         if (!fresh)
-            out.push_back({"T006", Level::Warning, kTopics, t.Label(),
-                           "Publish row " + std::to_string(it->second)
-                               + " publishes the same topic; subscribers cannot tell the two values apart.",
-                           t.Label_Message(), Msg(msg::kT006, {std::to_string(it->second)})});
+            out.push_back(Make_Finding("T006", Level::Warning, kTopics, t.Label_Message(),
+                                       Msg(msg::kT006, {std::to_string(it->second)})));
     }
     for (const auto& t : map.Subscribe)
         for (auto& p : Check_Topic_Filter(t.Topic))
-            out.push_back({p.Code, p.Severity, kTopics, t.Label(), p.Text, t.Label_Message(), p.Text_Message});
+            out.push_back(Make_Finding(p.Code, p.Severity, kTopics, t.Label_Message(), std::move(p.Text_Message)));
 }
 
 void sessionFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<Finding>& out)
 {
     const auto& p = f.Params;
+    // The place of these findings is the parameter's name, the same in every language.
     if (p.E_MQTT_Client_ID.empty() && !p.CB_MQTT_Clean_Session)
-        out.push_back({"S001", Level::Error, kParGen, "MQTT_Client_ID",
-                       "An empty client ID needs clean session on; with clean session off an MQTT 3.1.1 "
-                       "broker refuses the connection.",
-                       "MQTT_Client_ID", Msg(msg::kS001)});
+        out.push_back(Make_Finding("S001", Level::Error, kParGen, "MQTT_Client_ID", Msg(msg::kS001)));
     // The converter stores the low 16 bits of the value, an empty or unreadable text as 0.
     if ((Int_From_Text(p.E_MQTT_Keep_Alive, 0) & 0xFFFF) == 0)
-        out.push_back({"S002", Level::Warning, kParGen, "MQTT_Keep_Alive",
-                       "Keep-alive 0 turns keep-alive off, so neither side notices a dead connection.",
-                       "MQTT_Keep_Alive", Msg(msg::kS002)});
+        out.push_back(Make_Finding("S002", Level::Warning, kParGen, "MQTT_Keep_Alive", Msg(msg::kS002)));
     if (p.CB_MQTT_WillFlag) {
         if (p.E_MQTT_Will_TopicName.empty())
-            out.push_back({"S003", Level::Error, kParGen, "MQTT_Will_Topic_Name",
-                           "The will flag is set but the will topic is empty; a broker refuses the connection.",
-                           "MQTT_Will_Topic_Name", Msg(msg::kS003)});
+            out.push_back(Make_Finding("S003", Level::Error, kParGen, "MQTT_Will_Topic_Name", Msg(msg::kS003)));
         else
             for (auto& problem : Check_Topic_Name(p.E_MQTT_Will_TopicName))
-                out.push_back({problem.Code, problem.Severity, kParGen, "MQTT_Will_Topic_Name", problem.Text,
-                               "MQTT_Will_Topic_Name", problem.Text_Message});
+                out.push_back(Make_Finding(problem.Code, problem.Severity, kParGen, "MQTT_Will_Topic_Name",
+                                           std::move(problem.Text_Message)));
     }
     for (const auto& t : map.Publish) {
         const auto& data = f.Topics.Publish_Data[size_t(t.Row - 1)];
         if (data.QoS == 2 && (data.Options & image::kPublishOnTimer) && data.Timer > 0 && data.Timer < 1000)
-            out.push_back({"S004", Level::Warning, kTopics, t.Label(),
-                           "QoS 2 every " + std::to_string(data.Timer)
-                               + " ms: each message needs four packets, faster than once a second this "
-                                 "loads the broker and the converter.",
-                           t.Label_Message(), Msg(msg::kS004, {std::to_string(data.Timer)})});
+            out.push_back(Make_Finding("S004", Level::Warning, kTopics, t.Label_Message(),
+                                       Msg(msg::kS004, {std::to_string(data.Timer)})));
     }
 }
 

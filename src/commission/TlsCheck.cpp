@@ -24,6 +24,7 @@ using X509Ptr = std::unique_ptr<X509, X509Free>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 
 constexpr const char* kFile = "ParGen.xml";
+constexpr const char* kKeyWhere = "TLS_Client_Auth_Key";
 
 BioPtr memoryBio(const std::string& text)
 {
@@ -55,20 +56,16 @@ int passwordCallback(char* buf, int size, int, void* user)
     return int(pass->size());
 }
 
-// A date of a certificate, in English and as a message-table text.
-struct DateText {
-    std::string English;
-    shell::Message Message;
-};
-
-DateText timeText(const ASN1_TIME* t)
+// A date of a certificate: the date itself, or a sentence part saying it
+// cannot be read.
+shell::Message timeText(const ASN1_TIME* t)
 {
     std::tm tm{};
     if (!ASN1_TIME_to_tm(t, &tm))
-        return {"an unreadable date", shell::Msg(msg::kUnreadableDate)};
+        return shell::Msg(msg::kUnreadableDate);
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
-    return {buf, buf};
+    return buf;
 }
 
 std::string subjectText(X509* x)
@@ -84,14 +81,12 @@ X509Ptr checkCertificate(const std::string& text, const char* where, std::time_t
                          std::vector<Finding>& out)
 {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        out.push_back({"C001", Level::Error, kFile, where, "Authentication is on but the certificate is empty.",
-                       where, shell::Msg(msg::kC001Empty)});
+        out.push_back(Make_Finding("C001", Level::Error, kFile, where, shell::Msg(msg::kC001Empty)));
         return nullptr;
     }
     std::vector<X509Ptr> certs = readCertificates(text);
     if (certs.empty()) {
-        out.push_back({"C001", Level::Error, kFile, where, "The certificate does not parse as a PEM certificate.",
-                       where, shell::Msg(msg::kC001Unparsed)});
+        out.push_back(Make_Finding("C001", Level::Error, kFile, where, shell::Msg(msg::kC001Unparsed)));
         return nullptr;
     }
     std::time_t t = now;
@@ -99,19 +94,12 @@ X509Ptr checkCertificate(const std::string& text, const char* where, std::time_t
         const ASN1_TIME* notBefore = X509_get0_notBefore(c.get());
         const ASN1_TIME* notAfter = X509_get0_notAfter(c.get());
         const std::string subject = subjectText(c.get());
-        if (X509_cmp_time(notAfter, &t) < 0) {
-            const DateText end = timeText(notAfter), start = timeText(notBefore);
-            out.push_back({"C002", Level::Error, kFile, where,
-                           "The certificate " + subject + " expired on " + end.English + " (valid from "
-                               + start.English + ").",
-                           where, shell::Msg(msg::kC002, {subject, end.Message, start.Message})});
-        } else if (X509_cmp_time(notBefore, &t) > 0) {
-            const DateText start = timeText(notBefore), end = timeText(notAfter);
-            out.push_back({"C003", Level::Error, kFile, where,
-                           "The certificate " + subject + " is not valid before " + start.English
-                               + " (valid until " + end.English + ").",
-                           where, shell::Msg(msg::kC003, {subject, start.Message, end.Message})});
-        }
+        if (X509_cmp_time(notAfter, &t) < 0)
+            out.push_back(Make_Finding("C002", Level::Error, kFile, where,
+                                       shell::Msg(msg::kC002, {subject, timeText(notAfter), timeText(notBefore)})));
+        else if (X509_cmp_time(notBefore, &t) > 0)
+            out.push_back(Make_Finding("C003", Level::Error, kFile, where,
+                                       shell::Msg(msg::kC003, {subject, timeText(notBefore), timeText(notAfter)})));
     }
     return std::move(certs.front());
 }
@@ -125,38 +113,26 @@ void Check_Tls(const parameters::ParameterSet& p, std::time_t now, std::vector<F
     if (p.CB_TLS_En_Server_Auth)
         checkCertificate(p.E_TLS_Server_Cert, "TLS_Server_Auth_Certificate", now, out);
     else
-        out.push_back({"C006", Level::Note, kFile, "TLS_En_Server_Auth",
-                       "TLS is on without server authentication: the connection is encrypted but the "
-                       "converter does not check whose broker it talks to.",
-                       "TLS_En_Server_Auth", shell::Msg(msg::kC006)});
+        out.push_back(Make_Finding("C006", Level::Note, kFile, "TLS_En_Server_Auth", shell::Msg(msg::kC006)));
     if (!p.CB_TLS_En_Client_Auth)
         return;
     X509Ptr cert = checkCertificate(p.E_TLS_Client_Cert, "TLS_Client_Auth_Certificate", now, out);
 
     KeyPtr key;
     if (p.E_TLS_Client_Cert_Key.find_first_not_of(" \t\r\n") == std::string::npos) {
-        out.push_back({"C004", Level::Error, kFile, "TLS_Client_Auth_Key",
-                       "Client authentication is on but the client key is empty.", "TLS_Client_Auth_Key",
-                       shell::Msg(msg::kC004Empty)});
+        out.push_back(Make_Finding("C004", Level::Error, kFile, kKeyWhere, shell::Msg(msg::kC004Empty)));
     } else {
         BioPtr bio = memoryBio(p.E_TLS_Client_Cert_Key);
         std::string pass = p.E_TLS_Client_Cert_Key_Pass;
         key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, passwordCallback, &pass));
         ERR_clear_error();
         if (!key)
-            out.push_back({"C004", Level::Error, kFile, "TLS_Client_Auth_Key",
-                           pass.empty() ? "The client key does not parse as a PEM private key (or it is "
-                                          "encrypted and no key password is set)."
-                                        : "The client key does not parse as a PEM private key or does not "
-                                          "open with the key password.",
-                           "TLS_Client_Auth_Key",
-                           shell::Msg(pass.empty() ? msg::kC004NoPassword : msg::kC004WrongPassword)});
+            out.push_back(Make_Finding("C004", Level::Error, kFile, kKeyWhere,
+                                       shell::Msg(pass.empty() ? msg::kC004NoPassword : msg::kC004WrongPassword)));
     }
     if (cert && key && X509_check_private_key(cert.get(), key.get()) != 1) {
-        const std::string subject = subjectText(cert.get());
-        out.push_back({"C005", Level::Error, kFile, "TLS_Client_Auth_Key",
-                       "The client key does not belong to the client certificate " + subject + ".",
-                       "TLS_Client_Auth_Key", shell::Msg(msg::kC005, {subject})});
+        out.push_back(Make_Finding("C005", Level::Error, kFile, kKeyWhere,
+                                   shell::Msg(msg::kC005, {subjectText(cert.get())})));
     }
     ERR_clear_error();
 }

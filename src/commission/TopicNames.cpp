@@ -11,21 +11,13 @@ constexpr size_t kMaxTopicBytes = 65535; // the length field of an MQTT string i
 void common(std::string_view t, std::vector<TopicProblem>& out)
 {
     if (t.empty())
-        out.push_back({"T005", Level::Error, "The topic is empty; MQTT needs at least one character.",
-                       shell::Msg(msg::kT005Empty)});
+        out.push_back({"T005", Level::Error, shell::Msg(msg::kT005Empty)});
     if (t.size() > kMaxTopicBytes)
-        out.push_back({"T005", Level::Error,
-                       "The topic has " + std::to_string(t.size())
-                           + " bytes of UTF-8; MQTT allows at most 65535.",
-                       shell::Msg(msg::kT005TooLong, {std::to_string(t.size())})});
+        out.push_back({"T005", Level::Error, shell::Msg(msg::kT005TooLong, {std::to_string(t.size())})});
     if (t.find('\0') != std::string_view::npos)
-        out.push_back({"T004", Level::Error,
-                       "The topic holds a NUL character, which MQTT does not allow in a topic.",
-                       shell::Msg(msg::kT004)});
+        out.push_back({"T004", Level::Error, shell::Msg(msg::kT004)});
     if (!t.empty() && t.front() == '$')
-        out.push_back({"T003", Level::Warning,
-                       "The topic starts with '$', which brokers keep for their own topics such as $SYS.",
-                       shell::Msg(msg::kT003)});
+        out.push_back({"T003", Level::Warning, shell::Msg(msg::kT003)});
 }
 
 } // namespace
@@ -35,10 +27,7 @@ std::vector<TopicProblem> Check_Topic_Name(std::string_view topic)
     std::vector<TopicProblem> out;
     common(topic, out);
     if (topic.find_first_of("+#") != std::string_view::npos)
-        out.push_back({"T001", Level::Error,
-                       "The topic holds '+' or '#', which are wildcards of subscriptions; a broker refuses "
-                       "them in a published topic.",
-                       shell::Msg(msg::kT001)});
+        out.push_back({"T001", Level::Error, shell::Msg(msg::kT001)});
     return out;
 }
 
@@ -61,15 +50,9 @@ std::vector<TopicProblem> Check_Topic_Filter(std::string_view filter)
         start = end + 1;
     }
     if (hashMisplaced)
-        out.push_back({"T002", Level::Error,
-                       "The filter's '#' must stand alone in the last level (as in \"a/#\"); a broker refuses "
-                       "this subscription.",
-                       shell::Msg(msg::kT002Hash)});
+        out.push_back({"T002", Level::Error, shell::Msg(msg::kT002Hash)});
     if (plusMisplaced)
-        out.push_back({"T002", Level::Error,
-                       "The filter's '+' must fill a whole level (as in \"a/+/b\"); a broker refuses this "
-                       "subscription.",
-                       shell::Msg(msg::kT002Plus)});
+        out.push_back({"T002", Level::Error, shell::Msg(msg::kT002Plus)});
     return out;
 }
 

@@ -12,8 +12,7 @@ namespace fabrello::commission {
 struct TopicProblem {
     std::string Code;
     Level Severity = Level::Error;
-    std::string Text;
-    shell::Message Text_Message; // Text as a message-table text
+    shell::Message Text_Message; // the sentence, as a message-table text
 };
 
 // Problems of a topic name: empty or longer than 65535 bytes, a NUL character,

@@ -39,4 +39,9 @@ std::string Format_Message(const Message& message, const MessageTable& table)
     return Fill_Message(table[message.Index], args);
 }
 
+std::string Format_Default_Message(const Message& message)
+{
+    return Format_Message(message, Default_Message_Table());
+}
+
 } // namespace fabrello::shell

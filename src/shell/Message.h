@@ -38,4 +38,7 @@ std::string Fill_Message(std::string_view pattern, const std::vector<std::string
 // each formatted the same way first. A literal gives its text.
 std::string Format_Message(const Message& message, const MessageTable& table);
 
+// The message in the built-in English texts (Default_Message_Table).
+std::string Format_Default_Message(const Message& message);
+
 } // namespace fabrello::shell

@@ -126,6 +126,16 @@ const std::string& MessageTable::operator[](int index) const
     return m_texts[size_t(index)];
 }
 
+const MessageTable& Default_Message_Table()
+{
+    static const MessageTable table = [] {
+        MessageTable t;
+        t.Load_Default_Messages();
+        return t;
+    }();
+    return table;
+}
+
 void MessageTable::Set(int index, std::string text)
 {
     if (index >= 0 && size_t(index) < m_texts.size())

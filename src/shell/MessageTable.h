@@ -39,4 +39,9 @@ private:
 // The built-in defaults, in language-file form (compiled into the program).
 std::string_view Default_Messages_Source();
 
+// A table of the built-in English texts, loaded on first use and never
+// changed, for texts that stay English whatever language the windows show
+// (what the command line prints). Safe to use from any thread.
+const MessageTable& Default_Message_Table();
+
 } // namespace fabrello::shell

@@ -514,7 +514,7 @@ TEST(Lint, EveryFindingReadsAsTheCommandLinePrintsIt)
         for (auto& p : Check_Topic_Filter(topic))
             problems.push_back(p);
         for (const auto& p : problems)
-            text += p.Code + ": " + p.Text + "\n";
+            text += p.Code + ": " + shell::Format_Message(p.Text_Message, English()) + "\n";
     }
     std::string expected;
     ASSERT_TRUE(Read_File(FABRELLO_SOURCE_DIR "/tests/fixtures/commission/findings.txt", expected));
@@ -546,7 +546,7 @@ TEST(FindingMessages, EnglishTableGivesExactlyTheCommandLineTexts)
         for (auto& p : Check_Topic_Filter(topic))
             problems.push_back(p);
         for (const auto& p : problems) {
-            EXPECT_EQ(shell::Format_Message(p.Text_Message, English()), p.Text) << p.Code;
+            EXPECT_FALSE(p.Text_Message.Is_Literal()) << p.Code;
             Collect_Indexes(p.Text_Message, used);
         }
     }
@@ -617,6 +617,7 @@ TEST(FindingMessages, LabelsOfTheMapInTheTablesLanguage)
         v.Case_Title = title;
         EXPECT_EQ(shell::Format_Message(v.Label_Message(), English()), v.Label()) << title;
     }
+    EXPECT_EQ(v.Label(), "device 0x05A1C3D7 EEP A5-02-05 case 1 " + Quoted_One_Line(v.Data));
     const shell::MessageTable de = Shipped("Deutsch");
     v.Case_Title = "Data telegram";
     EXPECT_EQ(shell::Format_Message(v.Label_Message(), de),
@@ -627,6 +628,7 @@ TEST(FindingMessages, LabelsOfTheMapInTheTablesLanguage)
         t.Row = 3;
         t.Topic = "plant/%1/x";
         EXPECT_EQ(shell::Format_Message(t.Label_Message(), English()), t.Label());
+        EXPECT_EQ(t.Label(), std::string(publish ? "publish" : "subscribe") + " row 3 \"plant/%1/x\"");
         EXPECT_EQ(shell::Format_Message(t.Label_Message(), de),
                   std::string(publish ? "Publish" : "Subscribe") + "-Zeile 3 \"plant/%1/x\"");
     }
