@@ -241,11 +241,10 @@ private:
     // within one, no request can change what another one wrote.
     size_t streamEnd(size_t first) const
     {
+        // An operation touches the bytes it erases (its writes lie inside them).
         const auto touched = [](const Operation& o) {
-            const uint32_t start = o.eraseWholeRegion ? o.region->start : o.startAddress;
-            const uint32_t end = o.eraseWholeRegion ? o.region->start + o.region->size
-                                                    : o.startAddress + uint32_t(o.bytes.size());
-            return std::pair{start, end};
+            const auto [start, length] = erased(o);
+            return std::pair{start, start + length};
         };
         size_t end = first + 1;
         for (; end < m_h.operations.size(); ++end) {
@@ -263,6 +262,15 @@ private:
                 break;
         }
         return end;
+    }
+
+    // The first byte and the length an operation erases: its whole region, or
+    // the bytes its file will occupy.
+    static std::pair<uint32_t, uint32_t> erased(const Operation& o)
+    {
+        if (o.eraseWholeRegion)
+            return {o.region->start, o.region->size};
+        return {o.startAddress, uint32_t(o.bytes.size())};
     }
 
     // What one request of a stream belongs to.
@@ -307,19 +315,15 @@ private:
             steps.push_back({op, phaseName});
         };
         for (size_t i = first; i < end; ++i) {
-            const Operation& o = m_h.operations[i];
-            const uint32_t start = o.eraseWholeRegion ? o.region->start : o.startAddress;
-            const uint32_t length = o.eraseWholeRegion ? o.region->size : uint32_t(o.bytes.size());
+            const auto [start, length] = erased(m_h.operations[i]);
             add(i, "erase", {Command::Erase, start, u32(length)});
         }
-        const size_t erased = requests.size();
-        std::vector<size_t> firstWrite(end, 0);
+        const size_t erases = requests.size();
         for (size_t i = first; i < end; ++i) {
             const Operation& o = m_h.operations[i];
-            firstWrite[i] = requests.size();
             for (uint32_t at = 0; at < o.bytes.size(); at += uint32_t(boot::kMaxPayload)) {
                 const uint32_t n = std::min<uint32_t>(uint32_t(boot::kMaxPayload), uint32_t(o.bytes.size()) - at);
-                add(i, "write", {Command::Write, o.startAddress + at, o.bytes.substr(at, n), erased});
+                add(i, "write", {Command::Write, o.startAddress + at, o.bytes.substr(at, n), erases});
             }
         }
         const size_t written = requests.size();
