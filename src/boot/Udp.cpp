@@ -163,23 +163,16 @@ bool UdpSocket::Receive(std::string& bytes, Endpoint& from, std::chrono::microse
             from = {ntohl(a.sin_addr.s_addr), ntohs(a.sin_port)};
             return true;
         }
-        m_empty = errno == EAGAIN || errno == EWOULDBLOCK;
+        const int err = errno;
+        m_empty = err == EAGAIN || err == EWOULDBLOCK;
         bytes.clear();
-        if (errno == EINTR)
-            continue;
         // An ICMP "port unreachable" from an earlier send surfaces here as an
         // error on this socket: it is no datagram, so keep waiting.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNREFUSED)
-            return false;
-        if (errno == ECONNREFUSED)
+        if (err == EINTR || err == ECONNREFUSED)
             continue;
-        if (timeout.count() <= 0)
+        if (!m_empty || timeout.count() <= 0)
             return false;
-        pollfd p{m_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, pollTimeout(timeout));
-        if (r <= 0)
-            return false;
-        timeout = std::chrono::microseconds(0);
+        // Nothing there yet: the wait at the top of the loop.
     }
 }
 
