@@ -1,0 +1,56 @@
+#pragma once
+// The converter's internal data array: 1440 bytes that decoded telegrams and
+// subscribed messages write and publish rows read. Besides the bytes it keeps,
+// per byte, the stamp of the last write that changed it (a first write counts
+// as a change even when it stores the value already there), so that a reader
+// can ask "did anything in this range change since stamp S" without copies.
+// No allocation after construction.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace fabrello::runtime {
+
+inline constexpr size_t kDataArrayBytes = 1440;
+
+// The range of bytes a write touched and whether any of them changed.
+struct WriteResult {
+    bool ok = false;       // false: the write ran past the array's end and wrote nothing
+    bool changed = false;  // some byte's value changed, or some byte was written for the first time
+    size_t first = 0;      // first byte touched
+    size_t end = 0;        // one past the last byte touched
+};
+
+class DataArray {
+public:
+    std::span<const uint8_t, kDataArrayBytes> Bytes() const { return m_bytes; }
+    uint8_t At(size_t i) const { return m_bytes[i]; }
+
+    // Writes the low 'bits' bits (1..64) of 'value' at byte 'position' starting
+    // at bit 'bitStart' (0..7, 0 = least significant), least significant bit
+    // first, continuing into the following bytes; the other bits of those bytes
+    // are kept. Refused (ok = false, nothing written) when a bit would land past
+    // the array's end or 'bits' is 0 or over 64.
+    WriteResult Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value);
+    // Writes whole bytes at 'position'; refused like Write_Bits past the end.
+    WriteResult Write_Bytes(size_t position, std::span<const uint8_t> bytes);
+
+    // True when some write has touched byte i.
+    bool Written(size_t i) const { return m_stamp[i] != 0; }
+    // True when every byte of [first, end) has been written at least once.
+    bool All_Written(size_t first, size_t end) const;
+    // The stamp of the last write that changed byte i (0: never written).
+    uint64_t Stamp(size_t i) const { return m_stamp[i]; }
+    // True when a byte of [first, end) changed after 'since' (a stamp from Now()).
+    bool Changed_Since(size_t first, size_t end, uint64_t since) const;
+    // The stamp of the latest write; stamps only grow.
+    uint64_t Now() const { return m_now; }
+
+private:
+    std::array<uint8_t, kDataArrayBytes> m_bytes{};
+    std::array<uint64_t, kDataArrayBytes> m_stamp{};
+    uint64_t m_now = 0;
+};
+
+} // namespace fabrello::runtime
