@@ -416,4 +416,44 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
 }
 
+// ---- learning ----
+
+bool EnOceanAccessEditor::Learn_Device(const std::string& id, const TRorFunTyp* eep)
+{
+    Device_Form.Prepare_Add();
+    Device_Form.ID = id;
+    if (!m_dialogs.Show_Device_Dialog(Device_Form))
+        return false;
+    auto dev = std::make_unique<TDevice_EnOcean>();
+    Device_Form.Store_Into(*dev);
+    DevList.push_back(std::move(dev));
+    Show_EnOcean_Device_List();
+    CT_Uni_Smart_RemoteActiveTabChanged(kTabUnidirectional);
+    LB_ID_Devices_ListClick(int(DevList.size()) - 1);
+    if (!eep)
+        return true;
+    // As adding a variable with no EEP chosen in the tree, but with the
+    // announced EEP chosen in the dialog.
+    TDevice_EnOcean& device = *DevList.back();
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    prepareVariableForm(device, false, 0, 0, eep, nullptr);
+    EnOceanVariableForm& f = Variable_Form;
+    if (!m_dialogs.Show_Variable_Dialog(f) || !f.Choices_Complete())
+        return true;
+    auto newVar = std::make_unique<TVarEnOcean>();
+    f.Store_Variable(*newVar);
+    TEepList& list = device.UnidirectionalList;
+    TRorFunTyp* target = validIndex(list, f.EEP_Index) ? list[size_t(f.EEP_Index)].get() : nullptr;
+    if (!target) {
+        auto entry = std::make_unique<TRorFunTyp>();
+        f.Store_EEP(*entry);
+        list.push_back(std::move(entry));
+        target = list.back().get();
+    }
+    target->VariableList.push_back(std::move(newVar));
+    Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
+    return true;
+}
+
 } // namespace fabrello::enocean

@@ -128,6 +128,13 @@ public:
     void Remove_SAck_EnOcean_Variable();
     void Modify_SAck_EnOcean_Variable();
 
+    // Learning: adds a device whose ID a telegram told through the device
+    // dialog with that ID filled in and, when 'eep' is given, then a variable of
+    // that EEP through the variable dialog with the EEP chosen. Returns false
+    // when the device dialog was cancelled (nothing added); a cancelled variable
+    // dialog keeps the new device. The new device ends up selected.
+    bool Learn_Device(const std::string& id, const TRorFunTyp* eep);
+
     // The text of an EEP node: "EEP - RORG : 0x.. FUNC : 0x.. TYPE : 0x..".
     static std::string Eep_Node_Text(const TRorFunTyp& eep);
 

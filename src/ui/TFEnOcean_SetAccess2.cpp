@@ -1,5 +1,6 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 
+#include "ui/EnOceanListening.h"
 #include "ui/Guarded.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
@@ -100,6 +101,8 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     L_SW_Desc = Make_Desc_Label(this);
     Btn_Scan = Make_Button(this, "Btn_Scan", "Scan");
     Btn_Scan->hide();
+    Btn_Learn = Make_Button(this, "Btn_Learn");
+    Btn_Monitor = Make_Button(this, "Btn_Monitor");
 
     // Devices.
     L_ID_Devices_List = Make_Label(this, "L_ID_Devices_List");
@@ -221,6 +224,8 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     title->addLayout(titleText);
     title->addStretch();
     title->addWidget(Btn_Scan);
+    title->addWidget(Btn_Learn);
+    title->addWidget(Btn_Monitor);
     layout->addLayout(title);
     layout->addLayout(body, 1);
     setFixedSize(Client_Width, Client_Height);
@@ -231,6 +236,12 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
                         Btn_Modify_Variable, Btn_OK,           Btn_Cancel};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+    QWidget::setTabOrder(Btn_Cancel, Btn_Learn);
+    QWidget::setTabOrder(Btn_Learn, Btn_Monitor);
+
+    // Listening stops with the editor, however it closes.
+    m_listening = new EnOceanListening(ctx, catalog, *this, Btn_Learn, Btn_Monitor);
+    connect(this, &QDialog::finished, m_listening, &EnOceanListening::Stop);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFEnOcean_SetAccess2::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -312,6 +323,8 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Btn_OK->setToolTip(qs(m[1204]));
     Btn_Cancel->setToolTip(qs(m[1205]));
     L_ID_Devices_List->setText(qs(m[1206]));
+    if (m_listening)
+        m_listening->Set_Lang();
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
     QPushButton* ops[] = {Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
                           Btn_Add_Variable, Btn_Remove_Variable, Btn_Modify_Variable};
@@ -367,6 +380,26 @@ void TFEnOcean_SetAccess2::Btn_OKClick()
         if (m_editor->Btn_OKClick())
             accept();
     });
+}
+
+bool TFEnOcean_SetAccess2::Learn_Device(const std::string& id, const enocean::TRorFunTyp* eep)
+{
+    bool added = false;
+    guarded(m_ctx.prompter, [&] { added = m_editor->Learn_Device(id, eep); });
+    if (!added)
+        return false;
+    showDeviceList();
+    Highlight_Device(int(m_editor->DevList.size()) - 1);
+    return true;
+}
+
+void TFEnOcean_SetAccess2::Highlight_Device(int index)
+{
+    if (index < 0 || index >= LB_ID_Devices_List->count())
+        return;
+    if (LB_ID_Devices_List->currentRow() != index || !LB_ID_Devices_List->item(index)->isSelected())
+        LB_ID_Devices_List->setCurrentRow(index);
+    LB_ID_Devices_List->scrollToItem(LB_ID_Devices_List->item(index));
 }
 
 bool TFEnOcean_SetAccess2::Show_Device_Dialog(enocean::EnOceanDeviceForm& form)

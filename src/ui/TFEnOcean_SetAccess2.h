@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 
 namespace fabrello::ui {
 
+class EnOceanListening;
 class TFEnOcean_Device;
 class TFEnOcean_Variable;
 
@@ -50,6 +51,15 @@ public:
     void Btn_OKClick();
 
     enocean::EnOceanAccessEditor& Editor() { return *m_editor; }
+
+    // Learning and the telegram monitor (EnOceanListening).
+    EnOceanListening& Listening() { return *m_listening; }
+    // Adds a device a telegram told of, through the device dialog with its ID
+    // and, with an EEP, the variable dialog with that EEP chosen; shows it
+    // chosen in the list. False when the device dialog was cancelled.
+    bool Learn_Device(const std::string& id, const enocean::TRorFunTyp* eep);
+    // Chooses device 'index' in the list, as a click would (a known sender was heard).
+    void Highlight_Device(int index);
 
     // Reads the shared EEP catalogue if that has not happened yet; run before
     // each showing.
@@ -84,6 +94,9 @@ private:
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     QPushButton* Btn_Scan;
+    QPushButton* Btn_Learn;
+    QPushButton* Btn_Monitor;
+    EnOceanListening* m_listening = nullptr;
     QLabel* L_ID_Devices_List;
     QListWidget* LB_ID_Devices_List;
     QPushButton* Btn_Add_Device;
