@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace fabrello::ui {
 
 namespace lt = listen_text;
@@ -100,6 +102,7 @@ void EnOceanListening::Stop()
 {
     m_learning = false;
     m_next.reset();
+    m_endMessage.clear();
     m_sync->stop();
     if (m_monitor->isVisible())
         m_monitor->reject();
@@ -119,13 +122,18 @@ void EnOceanListening::sourceEnded(const QString& why)
     if (!m_learning)
         return;
     // A replay file that ended leaves nothing more to learn from; a lost
-    // connection has closed the source.
+    // connection has closed the source. A proposal its last telegrams made is
+    // still offered, and the reason told after it.
     m_learning = false;
-    m_next.reset();
     if (m_listener->Listening())
         m_listener->Release();
+    if (!m_monitor->isVisible())
+        m_sync->stop();
     showLearnState();
-    m_ctx.prompter.Information(why.toStdString());
+    if (m_next || m_busy)
+        m_endMessage = why;
+    else
+        m_ctx.prompter.Information(why.toStdString());
 }
 
 void EnOceanListening::rowsArrived(const std::vector<listen::TelegramRow>& rows)
@@ -154,28 +162,33 @@ void EnOceanListening::rowsArrived(const std::vector<listen::TelegramRow>& rows)
 
 void EnOceanListening::learnNext()
 {
-    if (!m_next || m_busy || !m_learning)
+    if (!m_next || m_busy)
         return;
     const listen::LearnStep step = std::move(*m_next);
     m_next.reset();
     // The list may have gained the device since the telegram came.
-    if (listen::Find_Device_Id(m_editor.Editor().DevList, uint32_t(std::stoul(step.Id, nullptr, 16))) >= 0)
-        return;
-    m_busy = true;
-    bool added = false;
-    if (step.Action == listen::LearnAction::Teach_In) {
-        added = m_editor.Learn_Device(step.Id, &*step.Eep);
-    } else {
-        const std::string chosen = m_chooser->Execute(step.Id, step.Candidates);
-        enocean::TRorFunTyp eep;
-        if (!chosen.empty() && listen::Parse_Eep_Text(chosen, eep))
-            added = m_editor.Learn_Device(step.Id, &eep);
+    const uint32_t id = uint32_t(std::stoul(step.Id, nullptr, 16));
+    if (listen::Find_Device_Id(m_editor.Editor().DevList, id) < 0) {
+        m_busy = true;
+        bool added = false;
+        if (step.Action == listen::LearnAction::Teach_In) {
+            added = m_editor.Learn_Device(step.Id, &*step.Eep);
+        } else {
+            const std::string chosen = m_chooser->Execute(step.Id, step.Candidates);
+            enocean::TRorFunTyp eep;
+            if (!chosen.empty() && listen::Parse_Eep_Text(chosen, eep))
+                added = m_editor.Learn_Device(step.Id, &eep);
+        }
+        if (!added)
+            m_ignored.insert(step.Id);
+        m_busy = false;
+        // The monitor and the highlighting know the new device at once.
+        guarded(m_ctx.prompter, [&] { Sync_Configuration(); });
     }
-    if (!added)
-        m_ignored.insert(step.Id);
-    m_busy = false;
-    // The monitor and the highlighting know the new device at once.
-    guarded(m_ctx.prompter, [&] { Sync_Configuration(); });
+    if (!m_endMessage.isEmpty() && !m_next) {
+        const QString why = std::exchange(m_endMessage, QString());
+        m_ctx.prompter.Information(why.toStdString());
+    }
 }
 
 } // namespace fabrello::ui

@@ -73,6 +73,7 @@ private:
     std::optional<listen::LearnStep> m_next;   // the proposal waiting for the dialogs
     std::set<std::string> m_ignored;          // senders the user turned down while learning
     std::string m_compiled;                    // the configuration the listener decodes with
+    QString m_endMessage;                      // why the source ended, told after a pending proposal
 };
 
 } // namespace fabrello::ui

@@ -221,7 +221,7 @@ void ListenTest::optionsKeepTheTelegramSource()
 {
     UiFixture f;
     f.Start();
-    auto* o = f.main().findChild<ui::TFSoftOptions*>("TFSoftOptions");
+    auto* o = f.main().Options_Dialog();
     QVERIFY(o);
     o->FormShow();
     auto* tabs = o->findChild<QTabWidget*>("PC_Options");
@@ -307,6 +307,14 @@ void ListenTest::learnFromAReplayHighlightsKnownDevicesAndWritesNothing()
 {
     Step3 s;
     const std::string before = Read_All(s.file());
+    auto files = [&s] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(s.f.projects()))
+            out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto filesBefore = files();
     // The demo's rocker (device 2), then a new sensor teaching in, and a neighbour's 4BS data telegram.
     s.Replay(replayOf({{0, frame(0xF6, {0x30}, 0xFEF1A2B3, 0x30)},
                        {300, frame(0xA5, {0, 0, 0x55, 0x08}, 0x0BADBEEF)},
@@ -327,8 +335,7 @@ void ListenTest::learnFromAReplayHighlightsKnownDevicesAndWritesNothing()
     // Cancel: nothing heard or learnt reached the configuration's files.
     Click(s.ed, "Btn_Cancel");
     QCOMPARE(Read_All(s.file()), before);
-    QVERIFY(!std::filesystem::exists(s.f.projects() / "Demo" / "bin" / "bank2.bin")
-            || Read_All(s.f.projects() / "Demo" / "bin" / "bank2.bin").size() > 0);
+    QCOMPARE(files(), filesBefore);
 }
 
 void ListenTest::sourceProblemsAreToldAndLearningStaysOff()
