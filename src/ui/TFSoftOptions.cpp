@@ -15,8 +15,11 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fabrello::ui {
 
@@ -211,6 +214,11 @@ void TFSoftOptions::Set_Lang()
     L_Source_Port->setText(qs(m[lt::Source_Port]));
     RB_Source_Replay->setText(qs(m[lt::Source_Replay]));
     L_Replay_File->setText(qs(m[lt::Source_File]));
+    // The dialog keeps its width unless a language's tab captions need more:
+    // then it widens so that every tab shows whole.
+    const int tabs = PC_Options->tabBar()->sizeHint().width();
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    setFixedSize(std::max(Client_Width, tabs + outer.left() + outer.right() + 8), Client_Height);
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 

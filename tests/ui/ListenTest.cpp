@@ -225,7 +225,7 @@ void ListenTest::optionsKeepTheTelegramSource()
     QVERIFY(o);
     o->FormShow();
     auto* tabs = o->findChild<QTabWidget*>("PC_Options");
-    QCOMPARE(tabs->tabText(tabs->indexOf(o->findChild<QWidget*>("TS_Telegram_Source"))), QString("Telegrams"));
+    QCOMPARE(tabs->tabText(tabs->indexOf(o->findChild<QWidget*>("TS_Telegram_Source"))), QString("EnOcean"));
     QVERIFY(o->findChild<QRadioButton*>("RB_Source_Serial")->isChecked());
     QVERIFY(!o->findChild<QLineEdit*>("E_Source_Host")->isEnabled());
     o->findChild<QRadioButton*>("RB_Source_Network")->setChecked(true);
