@@ -9,6 +9,8 @@
 //                      percentile event-loop delay in ms, the rows per second
 //                      shown and the time taken over the replay's own time
 //   Monitor_10000_per_s - the same replay ten times as fast, for the headroom
+//   Idle_Loop        - the probe alone for two seconds: the delays the machine
+//                      itself adds, to read the monitor's delays against
 //
 // The figures read: "lag" near 1.0 means the monitor keeps up; "delay_max_ms"
 // and "delay_p99_ms" stay a few ms when nothing freezes. CPU time of a monitor
@@ -172,6 +174,32 @@ void runMonitor(benchmark::State& state, double speed)
     state.counters["lag"] = lag;
 }
 
+// The same probe for two seconds with nothing else to do: the delay the
+// machine itself adds (a loaded machine schedules late), the base of the others.
+void Idle_Loop(benchmark::State& state)
+{
+    std::vector<double> delays;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(Probe_Ms);
+        qint64 last = 0;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            delays.push_back(std::max(0.0, double(now - last) / 1e6 - Probe_Ms));
+            last = now;
+        });
+        clock.start();
+        probe.start();
+        while (clock.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::sort(delays.begin(), delays.end());
+    state.counters["delay_max_ms"] = delays.empty() ? 0 : delays.back();
+    state.counters["delay_p99_ms"] = delays.empty() ? 0 : delays[size_t(double(delays.size() - 1) * 0.99)];
+}
+
 void Monitor_1000_per_s(benchmark::State& state)
 {
     runMonitor(state, 1.0);
@@ -182,6 +210,7 @@ void Monitor_10000_per_s(benchmark::State& state)
 }
 
 BENCHMARK(Decode_Only)->Unit(benchmark::kMillisecond);
+BENCHMARK(Idle_Loop)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Monitor_1000_per_s)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Monitor_10000_per_s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
