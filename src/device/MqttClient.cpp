@@ -96,7 +96,11 @@ void MqttClient::run()
         }
         if (m_stop)
             break;
-        const bool wasConnected = m_connected.exchange(false);
+        bool wasConnected;
+        {
+            std::lock_guard lock(m_outboxMutex);
+            wasConnected = m_connected.exchange(false);
+        }
         const std::string why = failureReason(rc);
         if (wasConnected || reached) {
             retry = kFirstRetry;
@@ -157,19 +161,25 @@ void MqttClient::onConnect(mosquitto* mosq, void* p, int rc)
         self->m_lastError = mosquitto_connack_string(rc);
         return;
     }
+    std::lock_guard lock(self->m_outboxMutex);
     self->m_connected = true;
     for (const Subscription& s : self->m_subscriptions)
         mosquitto_subscribe(mosq, nullptr, s.topic.c_str(), s.qos);
     const auto& will = self->m_broker.will;
     if (will.enabled)
-        self->Publish(will.topic, kOnlineMessage, will.qos, will.retained);
+        self->publishNow(will.topic, kOnlineMessage, will.qos, will.retained);
+    for (const Outgoing& m : self->m_outbox)
+        self->publishNow(m.topic, m.payload, m.qos, m.retained);
+    self->m_outbox.clear();
     self->push({MqttEvent::Kind::Connected, self->m_broker.host + ":" + std::to_string(self->m_broker.port), {}, {},
                 0, false});
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* p, int)
 {
-    static_cast<MqttClient*>(p)->m_connected = false;
+    auto* self = static_cast<MqttClient*>(p);
+    std::lock_guard lock(self->m_outboxMutex);
+    self->m_connected = false;
 }
 
 void MqttClient::onPublish(mosquitto*, void* p, int mid)
@@ -206,8 +216,20 @@ void MqttClient::onLog(mosquitto*, void* p, int level, const char* text)
 
 bool MqttClient::Publish(std::string_view topic, std::string_view payload, int qos, bool retained)
 {
-    if (qos == 0 && !m_connected)
-        return false;
+    std::lock_guard lock(m_outboxMutex);
+    if (!m_connected) {
+        // libmosquitto takes messages only while connected; QoS 1 and 2 ones
+        // wait here for the next connection.
+        if (qos == 0 || m_outbox.size() >= kOutboxLimit)
+            return false;
+        m_outbox.push_back({std::string(topic), std::string(payload), qos, retained});
+        return true;
+    }
+    return publishNow(topic, payload, qos, retained);
+}
+
+bool MqttClient::publishNow(std::string_view topic, std::string_view payload, int qos, bool retained)
+{
     int mid = 0;
     const std::string t(topic);
     const int rc = mosquitto_publish(m_mosq, &mid, t.c_str(), int(payload.size()), payload.data(), qos, retained);
@@ -230,8 +252,9 @@ void MqttClient::Take_Events(std::vector<MqttEvent>& out)
 
 size_t MqttClient::Unacknowledged() const
 {
+    std::lock_guard outbox(m_outboxMutex);
     std::lock_guard lock(m_mutex);
-    return m_unacked.size();
+    return m_unacked.size() + m_outbox.size();
 }
 
 void MqttClient::Close(std::chrono::milliseconds limit)

@@ -2,9 +2,10 @@
 // The converter's MQTT 3.1.1 connection, through libmosquitto (which owns the
 // protocol). A thread of its own connects, keeps the connection and, when the
 // broker goes away, connects again after 1, 2, 4 ... up to 30 seconds.
-// Messages of QoS 1 and 2 stay queued in libmosquitto until the broker
-// acknowledges them, across reconnects; QoS 0 messages offered while there is
-// no connection are dropped and counted.
+// Messages of QoS 1 and 2 are kept until the broker acknowledges them: those
+// offered without a connection wait in the client's outbox (up to 100,000),
+// those in flight when the connection drops are sent again by libmosquitto
+// after the reconnect. QoS 0 messages offered without a connection are dropped.
 //
 // After every connection the client subscribes the configured topics and,
 // when a will is configured, publishes "online" on the will topic with the
@@ -86,6 +87,7 @@ private:
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
     static void onLog(mosquitto*, void* self, int level, const char* text);
 
+    bool publishNow(std::string_view topic, std::string_view payload, int qos, bool retained);
     void run();
     void push(MqttEvent event);
     std::string failureReason(int rc);
@@ -102,6 +104,15 @@ private:
     std::atomic<bool> m_connected{false};
     std::mutex m_sleepMutex;
     std::condition_variable m_sleepWake;
+
+    struct Outgoing {
+        std::string topic, payload;
+        int qos;
+        bool retained;
+    };
+    static constexpr size_t kOutboxLimit = 100000;
+    mutable std::mutex m_outboxMutex; // guards m_outbox and changes of m_connected; taken before m_mutex
+    std::vector<Outgoing> m_outbox;   // QoS 1 and 2 messages offered without a connection
 
     mutable std::mutex m_mutex; // guards what follows
     std::vector<MqttEvent> m_events;

@@ -128,6 +128,10 @@ int TlsContext::verifyCallback(int ok, X509_STORE_CTX* store)
         std::string why = X509_verify_cert_error_string(err);
         if (err == X509_V_ERR_HOSTNAME_MISMATCH || err == X509_V_ERR_IP_ADDRESS_MISMATCH)
             why += " (the broker's address is not in its certificate)";
+        else if (err == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY || err == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+                 || err == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT || err == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+                 || err == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT)
+            why += " (it is not signed by the configured server certificate)";
         std::lock_guard lock(self->m_mutex);
         if (self->m_refusal.empty())
             self->m_refusal = why;

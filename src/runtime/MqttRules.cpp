@@ -119,6 +119,11 @@ MqttRules Mqtt_Rules(const image::TMQTT& mqtt)
     b.tls.clientCert = mqtt.TLS_Client_Cert;
     b.tls.clientKey = mqtt.TLS_Client_Key;
     b.tls.clientKeyPassword = mqtt.TLS_Client_Key_Pass;
+    if (b.keepAlive > 0 && b.keepAlive < 5) {
+        r.problems.push_back("A keep alive of " + std::to_string(b.keepAlive)
+                             + " s is shorter than the MQTT library allows: 5 s is used");
+        b.keepAlive = 5;
+    }
     if (b.will.enabled && b.will.topic.empty()) {
         r.problems.push_back("The will is switched on but has no topic: the converter connects without a will");
         b.will.enabled = false;
