@@ -216,8 +216,13 @@ void Converter::loop()
                 // that broker events and timers are served in between.
                 for (int slice = 0; slice < 16 && !m_stop; ++slice) {
                     const size_t n = m_source->Read(buf, sourceNow);
-                    if (n == 0)
+                    if (n == 0) {
+                        // A serial line without a peer reports a hang-up
+                        // without bytes: wait a little instead of spinning.
+                        if (slice == 0 && (fds[1].revents & POLLHUP))
+                            ::poll(nullptr, 0, 50);
                         break;
+                    }
                     feed(std::span<const uint8_t>(buf.data(), n), now);
                 }
             } catch (const Error& e) {

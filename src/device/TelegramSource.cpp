@@ -18,7 +18,9 @@ namespace {
 
 class FdSource : public TelegramSource {
 public:
-    FdSource(int fd, std::string what) : m_fd(fd), m_what(std::move(what)) {}
+    // A serial port in raw mode without a minimum reads 0 bytes when none
+    // are there; only a socket's 0 means the other end closed.
+    FdSource(int fd, std::string what, bool zeroIsEnd) : m_fd(fd), m_what(std::move(what)), m_zeroIsEnd(zeroIsEnd) {}
     ~FdSource() override { ::close(m_fd); }
     std::string Describe() const override { return m_what; }
     int Fd() const override { return m_fd; }
@@ -27,7 +29,7 @@ public:
         const ssize_t n = ::read(m_fd, buf.data(), buf.size());
         if (n > 0)
             return size_t(n);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        if ((n < 0 && (errno == EAGAIN || errno == EINTR)) || (n == 0 && !m_zeroIsEnd))
             return 0;
         throw Error(m_what + (n == 0 ? " ended" : std::string(" failed: ") + std::strerror(errno)));
     }
@@ -35,6 +37,7 @@ public:
 private:
     int m_fd;
     std::string m_what;
+    bool m_zeroIsEnd;
 };
 
 class ReplaySource : public TelegramSource {
@@ -133,7 +136,7 @@ std::unique_ptr<TelegramSource> Open_Serial(const std::string& device)
         throw Error("The serial port " + device + " cannot be set to 57600 8N1: " + std::strerror(e));
     }
     ::tcflush(fd, TCIFLUSH);
-    return std::make_unique<FdSource>(fd, "serial " + device);
+    return std::make_unique<FdSource>(fd, "serial " + device, false);
 }
 
 std::unique_ptr<TelegramSource> Open_Esp3_Tcp(const std::string& hostPort)
@@ -158,7 +161,7 @@ std::unique_ptr<TelegramSource> Open_Esp3_Tcp(const std::string& hostPort)
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
             ::freeaddrinfo(found);
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            return std::make_unique<FdSource>(fd, "ESP3 over TCP " + hostPort);
+            return std::make_unique<FdSource>(fd, "ESP3 over TCP " + hostPort, true);
         }
         why = std::strerror(errno);
         ::close(fd);
