@@ -124,6 +124,28 @@ FrameReader::Event FrameReader::Read(std::span<const uint8_t> in, size_t& taken)
             i = at;
             if (i == n)
                 break;
+            // A whole frame in the input with a good header: checked where it
+            // lies, without a copy. Anything else goes byte by byte below.
+            const uint8_t* h = in.data() + i;
+            if (n - i >= kHeaderBytes && Crc8({h + 1, 4}) == h[5]) {
+                const size_t dataLen = size_t(h[1]) << 8 | h[2];
+                const size_t total = kHeaderBytes + dataLen + h[3] + 1;
+                if (n - i >= total) {
+                    i += total;
+                    taken = i;
+                    if (Crc8({h + kHeaderBytes, dataLen + h[3]}) != h[total - 1]) {
+                        ++m_counters.Data_Crc_Errors;
+                        m_dropType = h[4];
+                        return Event::DataCrcError;
+                    }
+                    ++m_counters.Frames;
+                    m_frame.Type = h[4];
+                    m_frame.Data = {h + kHeaderBytes, dataLen};
+                    m_frame.Optional = {h + kHeaderBytes + dataLen, h[3]};
+                    m_frame.Raw = {h, total};
+                    return Event::Frame;
+                }
+            }
         } else if (m_len >= kHeaderBytes && m_len + 1 < m_total) {
             // Inside the body: copy all but the frame's last byte at once; the
             // last byte goes through step(), which checks the frame.

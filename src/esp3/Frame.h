@@ -45,8 +45,9 @@ std::string Packet_Type_Name(uint8_t type);
 // CRC8, polynomial 0x07, initial value 'crc'.
 uint8_t Crc8(std::span<const uint8_t> bytes, uint8_t crc = 0);
 
-// One checked frame. The spans point into the reader's buffer and stay valid
-// until the reader is fed again.
+// One checked frame. The spans point into the reader's buffer or, for a frame
+// that arrived whole, into the bytes given to Read: they stay valid until the
+// reader is fed again and while those bytes live.
 struct Frame {
     uint8_t Type = 0;
     std::span<const uint8_t> Data;

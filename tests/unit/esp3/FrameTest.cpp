@@ -91,8 +91,9 @@ TEST(FrameReader, TableOfStreams) {
     };
     const Case cases[] = {
         {"good", good, {good}, 0, 0, 0},
-        {"bad header CRC", badHeader, {}, 0, 1, badHeader.size()},
-        {"bad header CRC then good", cat({badHeader, good}), {good}, 0, 1, badHeader.size()},
+        // The damaged frame's data byte 0x55 looks like a sync byte too: a second bad header.
+        {"bad header CRC", badHeader, {}, 0, 2, badHeader.size()},
+        {"bad header CRC then good", cat({badHeader, good}), {good}, 0, 2, badHeader.size()},
         {"bad data CRC", badData, {}, 1, 0, 0},
         {"bad data CRC then good", cat({badData, good}), {good}, 1, 0, 0},
         {"junk before", cat({{0x00, 0x13, 0xFF}, good}), {good}, 0, 0, 3},

@@ -199,7 +199,7 @@ TEST(ReadTelegramBits, MostSignificantBitFirst) {
     };
     const Case cases[] = {
         {0, 8, true, 0xA5}, {0, 1, true, 1}, {1, 1, true, 0}, {4, 8, true, 0x53},
-        {5, 6, true, 0x27}, {0, 24, true, 0xA53CFF}, {23, 1, true, 1}, {23, 2, false, 0}, {24, 1, false, 0},
+        {5, 6, true, 0x29}, {0, 24, true, 0xA53CFF}, {23, 1, true, 1}, {23, 2, false, 0}, {24, 1, false, 0},
         {0, 0, false, 0}, {0, 65, false, 0},
     };
     for (const Case& c : cases) {

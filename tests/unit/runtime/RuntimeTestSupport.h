@@ -69,13 +69,14 @@ inline image::InspectReport Banks_Of(image::EnOceanDeviceTable devices)
 inline const runtime::DecodeReport& Feed_Telegram(runtime::Runtime& rt, uint8_t rorg, std::vector<uint8_t> data,
                                                   uint32_t sender, uint8_t status = 0)
 {
-    static esp3::FrameReader reader; // one buffer for every call; the report points into it
+    static esp3::FrameReader reader;
+    static std::vector<uint8_t> frame; // kept: the report's telegram points into it
     esp3::Erp1Parts p;
     p.Rorg = rorg;
     p.Data = std::move(data);
     p.Sender = sender;
     p.Status = status;
-    const std::vector<uint8_t> frame = esp3::Erp1_Frame(p);
+    frame = esp3::Erp1_Frame(p);
     size_t taken = 0;
     if (reader.Read(frame, taken) != esp3::FrameReader::Event::Frame)
         throw std::runtime_error("the test frame was not read back");
