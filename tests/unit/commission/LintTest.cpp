@@ -413,16 +413,16 @@ TEST(Lint, OverlapsAreReportedOncePerGroup)
     ASSERT_EQ(a001.size(), 1u) << Describe(f);
     // The first device's variable and the 40 copies: the last copy and 40 others.
     EXPECT_EQ(a001[0]->Where, "device 0x05A1C3D7 EEP A5-02-05 case 1 (Data telegram) \"Copy 39\"");
-    EXPECT_EQ(a001[0]->Text.rfind("It and 40 other variables write overlapping bits in bytes 10-11: "
+    EXPECT_EQ(a001[0]->Text.rfind("It and 40 other variables write overlapping bits in byte 10: "
                                   "device 0x0182B1C4 EEP A5-02-05 case 1 (Data telegram) \"Temperature\"; "
                                   "device 0x05A1C3D7 EEP A5-02-05 case 1 (Data telegram) \"Copy 0\"; ",
                                   0),
               0u)
         << a001[0]->Text;
-    EXPECT_NE(a001[0]->Text.find("\"Copy 3\" and 36 more; where bits overlap"), std::string::npos) << a001[0]->Text;
+    EXPECT_NE(a001[0]->Text.find("\"Copy 3\" and 35 more; where bits overlap"), std::string::npos) << a001[0]->Text;
     ASSERT_EQ(a007.size(), 1u) << Describe(f);
     EXPECT_EQ(a007[0]->Where, "subscribe row 1 \"plant/office/setpoint\"");
-    EXPECT_EQ(a007[0]->Text.rfind("It and 42 other writers write bytes 10-11: subscribe row 2 \"plant/sp2\"; ", 0), 0u)
+    EXPECT_EQ(a007[0]->Text.rfind("It and 42 other writers write byte 10: subscribe row 2 \"plant/sp2\"; ", 0), 0u)
         << a007[0]->Text;
 
     // Variables side by side in one byte share it without overlapping bits:
