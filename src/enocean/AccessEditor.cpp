@@ -13,6 +13,7 @@ constexpr int kRemoveVarsOfEepMessage = 1226;
 // The Smart ACK questions stand four places after the unidirectional ones.
 constexpr int kSmartAckMessageOffset = 4;
 constexpr int kLoadIncompleteMessage = 1232;
+constexpr int kDiscardChangesMessage = 1233;
 
 constexpr int kRowRorg = 1, kRowFunc = 2, kRowType = 3, kRowCase = 5, kRowVariable = 6,
               kRowPosition = 7, kRowBitStart = 8;
@@ -36,6 +37,7 @@ void EnOceanAccessEditor::FormShow(const std::filesystem::path& file)
     File = file;
     Cancel_Devices_List();
     Load_Configuration();
+    Is_Change = false;
     Show_EnOcean_Device_List();
     if (!Load_Report.Complete)
         m_prompter.Warning(m_messages.Text(kLoadIncompleteMessage) + "\n" + Load_Report.Text());
@@ -64,6 +66,7 @@ bool EnOceanAccessEditor::Btn_OKClick()
 {
     try {
         Save_Configuration();
+        Is_Change = false;
         return true;
     } catch (const Error& e) {
         // The editor stays open with the user's edits; without a word the
@@ -71,6 +74,25 @@ bool EnOceanAccessEditor::Btn_OKClick()
         m_prompter.Error(e.what());
         return false;
     }
+}
+
+bool EnOceanAccessEditor::Cancel_May_Close()
+{
+    return !Is_Change || m_prompter.Ask_Discard(m_messages.Text(kDiscardChangesMessage));
+}
+
+void EnOceanAccessEditor::Forget_Configuration()
+{
+    Cancel_Devices_List();
+    Is_Change = false;
+    Show_EnOcean_Device_List();
+    Tree = EnOceanTreeView{};
+    Selected_Node = TreeNode{};
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    Grid_Values.fill(std::string());
+    Device_Form.Reset();
+    Variable_Form.Reset();
 }
 
 // ---- device list ----
@@ -129,11 +151,14 @@ void EnOceanAccessEditor::Btn_DeviceClick(EditorButton button)
 void EnOceanAccessEditor::Add_EnOcean_Device()
 {
     Device_Form.Prepare_Add();
+    Device_Form.Devices = &DevList;
+    Device_Form.Modified_Device = nullptr;
     if (!m_dialogs.Show_Device_Dialog(Device_Form))
         return;
     auto dev = std::make_unique<TDevice_EnOcean>();
     Device_Form.Store_Into(*dev);
     DevList.push_back(std::move(dev));
+    Is_Change = true;
     Show_EnOcean_Device_List();
 }
 
@@ -148,8 +173,17 @@ void EnOceanAccessEditor::Remove_EnOcean_Device()
         Variable_Form.Modified_EEP = nullptr;
         Variable_Form.Modified_Var = nullptr;
     }
+    if (Device_Form.Modified_Device == DevList[size_t(Selected_Device)].get())
+        Device_Form.Modified_Device = nullptr;
     DevList.erase(DevList.begin() + Selected_Device);
+    Is_Change = true;
     Show_EnOcean_Device_List();
+    // Nothing of the removed device stays on view.
+    Tree = EnOceanTreeView{};
+    Selected_Node = TreeNode{};
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    Grid_Values.fill(std::string());
 }
 
 void EnOceanAccessEditor::Modify_EnOcean_Device()
@@ -158,9 +192,12 @@ void EnOceanAccessEditor::Modify_EnOcean_Device()
     if (!dev)
         return;
     Device_Form.Prepare_Modify(*dev);
+    Device_Form.Devices = &DevList;
+    Device_Form.Modified_Device = dev;
     if (!m_dialogs.Show_Device_Dialog(Device_Form))
         return;
     Device_Form.Store_Into(*dev);
+    Is_Change = true;
     Show_EnOcean_Device_List();
 }
 
@@ -346,6 +383,7 @@ void EnOceanAccessEditor::addVariable(bool smartAck)
         target = list.back().get();
     }
     target->VariableList.push_back(std::move(newVar));
+    Is_Change = true;
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
 }
 
@@ -364,11 +402,15 @@ void EnOceanAccessEditor::removeVariable(bool smartAck)
         TRorFunTyp& eep = *list[size_t(Ind_EEP)];
         if (Ind_Var < 0) {
             int question = eep.VariableList.empty() ? kRemoveEepMessage : kRemoveEepWithVarsMessage;
-            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(question + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(question + offset)) == Answer::Yes) {
                 list.erase(list.begin() + Ind_EEP);
+                Is_Change = true;
+            }
         } else if (validIndex(eep.VariableList, Ind_Var)) {
-            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes) {
                 eep.VariableList.erase(eep.VariableList.begin() + Ind_Var);
+                Is_Change = true;
+            }
         }
     }
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
@@ -402,6 +444,7 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
         if (hadVariables)
             eep.VariableList.clear();
         f.Store_EEP(eep);
+        Is_Change = true;
         Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
         return;
     }
@@ -413,6 +456,7 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
     if (!m_dialogs.Show_Variable_Dialog(f) || !f.Choices_Complete())
         return;
     f.Store_Variable(var);
+    Is_Change = true;
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
 }
 

@@ -79,6 +79,10 @@ public:
     std::filesystem::path File;   // the project's EnOcean.xml
     EnOceanLoadReport Load_Report; // how the last showing's load went
 
+    // Whether the device list differs from the file since the last showing:
+    // set by every completed operation, cleared by loading and saving.
+    bool Is_Change = false;
+
     // What the window shows.
     std::vector<std::string> Device_List; // one line per device: its ID text
     EnOceanTreeView Tree;
@@ -99,6 +103,14 @@ public:
     // OK: saves; true when the editor may close. A failed save is shown and
     // the editor stays open with its data.
     bool Btn_OKClick();
+    // Cancel, Escape or the close box: true when the editor may close. With
+    // changes it asks first (message 1233, No is the default).
+    bool Cancel_May_Close();
+
+    // Another configuration was opened or created: nothing of the previous one
+    // stays, neither the devices, tree and grid nor what the device and
+    // variable dialogs would show pre-filled.
+    void Forget_Configuration();
 
     // Device list.
     bool Is_Device_Selected() const;

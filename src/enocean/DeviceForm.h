@@ -52,6 +52,12 @@ public:
     int DataEnc = 0;
     int PTM = 0;
 
+    // The devices of the editor, for the check that an ID is not taken twice;
+    // the device being modified is not compared with itself. Set by the editor
+    // before each showing; without a list no duplicate is looked for.
+    const TDevList* Devices = nullptr;
+    const TDevice_EnOcean* Modified_Device = nullptr;
+
     // Adding starts from an empty ID and "Unsecure"; the other fields keep
     // what the dialog held at its previous use.
     void Prepare_Add();
@@ -63,10 +69,16 @@ public:
     // Titles and visible fields for the current mode and secure type.
     DeviceFormLayout Change_Form_Size() const;
 
-    // The ID must be a number from 0 to 4294967296 inclusive (decimal or with a
-    // hexadecimal prefix); otherwise error 1026 and false.
+    // The ID must be a number (decimal or with a hexadecimal prefix) that fits
+    // the device's 32 bits and that no other device of Devices has, in any
+    // notation. Otherwise one error and false: 1027 for bare hexadecimal digits
+    // with a letter (the prefix is missing), 1028 for a number above 0xFFFFFFFF,
+    // 1029 for an ID another device has, 1026 for anything else.
     bool Check_Data_Device(Prompter& prompter, const shell::MessageTable& messages) const;
     static bool Is_Valid_Device_Id(const std::string& text);
+
+    // Back to the state of a dialog never used: empty texts, first choices.
+    void Reset();
 };
 
 } // namespace fabrello::enocean

@@ -418,6 +418,7 @@ void TFBoot::Btn_UpdateClick()
     const auto& m = m_ctx.messages();
     const std::string address = choice.Address();
 
+    bool updaterRan = false;
     update::EthernetUpdateHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(QEventLoop::AllEvents); };
     hooks.phaseChanged = [&](update::UpdatePhase p) {
@@ -427,6 +428,7 @@ void TFBoot::Btn_UpdateClick()
             setPhase(p, qs(update::Checking_Text(m, address)));
             break;
         case update::UpdatePhase::Updater_Running:
+            updaterRan = true;
             setPhase(p, qs(m[944]));
             break;
         case update::UpdatePhase::Idle:
@@ -448,6 +450,8 @@ void TFBoot::Btn_UpdateClick()
                                     m, hooks, Updater_Wait_Limit);
     });
     ping_res = check.ping_res;
+    if (updaterRan)
+        Q_EMIT updaterEnded();
 }
 
 void TFBoot::reject()

@@ -75,6 +75,10 @@ public:
     // Escape and the close box act as Cancel, except while busy.
     void reject() override;
 
+Q_SIGNALS:
+    // The updater was started and has ended (or is no longer waited for).
+    void updaterEnded();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 
+#include "commission/EditorCheck.h"
 #include "ui/Guarded.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 
 namespace fabrello::ui {
 
@@ -89,7 +92,7 @@ QColor gridColour(const enocean::GridColour& c)
 
 TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatalog_EnOcean& catalog,
                                            QWidget* parent)
-    : QDialog(parent), m_ctx(ctx)
+    : QDialog(parent), m_ctx(ctx), m_catalog(catalog)
 {
     setObjectName("TFEnOcean_SetAccess2");
     enocean::EnOceanDialogs& dialogs = *this;
@@ -364,9 +367,31 @@ int TFEnOcean_SetAccess2::Execute()
 void TFEnOcean_SetAccess2::Btn_OKClick()
 {
     guarded(m_ctx.prompter, [&] {
+        // The check of the converter's rules for this file: errors are shown
+        // where they were made and saving them must be chosen.
+        if (askSaveWithErrors && m_ctx.workspace().Has_Project()) {
+            const auto findings = commission::Check_EnOcean_Edit(m_ctx.workspace().Project_Dir,
+                                                                 m_editor->DevList, m_catalog, std::time(nullptr));
+            if (commission::Count_Findings(findings).Errors > 0 && !askSaveWithErrors(findings))
+                return;
+        }
         if (m_editor->Btn_OKClick())
             accept();
     });
+}
+
+void TFEnOcean_SetAccess2::reject()
+{
+    if (m_editor->Cancel_May_Close())
+        QDialog::reject();
+}
+
+void TFEnOcean_SetAccess2::Forget_Configuration()
+{
+    m_editor->Forget_Configuration();
+    showDeviceList();
+    showTree();
+    showGrid();
 }
 
 bool TFEnOcean_SetAccess2::Show_Device_Dialog(enocean::EnOceanDeviceForm& form)
@@ -383,9 +408,14 @@ void TFEnOcean_SetAccess2::deviceOperation(EditorButton button)
 {
     guarded(m_ctx.prompter, [&] { m_editor->Btn_DeviceClick(button); });
     // A completed operation shows the list anew without a selection; the
-    // tree and the grid keep what they show until a device is chosen again.
+    // tree and the grid keep what they show until a device is chosen again,
+    // unless the device they show was removed.
     if (!m_editor->Is_Device_Selected())
         showDeviceList();
+    if (!m_editor->Tree.Has_Root && TW_UniSmart_EEP->topLevelItemCount() > 0) {
+        showTree();
+        showGrid();
+    }
 }
 
 void TFEnOcean_SetAccess2::variableOperation(EditorButton button)
@@ -515,6 +545,14 @@ bool TFEnOcean_SetAccess2::eventFilter(QObject* watched, QEvent* event)
             variableOperation(button);
         }
         return true;
+    }
+    if (watched == LB_ID_Devices_List && event->type() == QEvent::FocusIn) {
+        // Reached by the keyboard, the list starts on its first device, so
+        // that the keys act on a device at once.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && LB_ID_Devices_List->count() > 0
+            && LB_ID_Devices_List->selectedItems().isEmpty())
+            LB_ID_Devices_List->setCurrentRow(0);
     }
     if (watched == LB_ID_Devices_List->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         guarded(m_ctx.prompter, [&] { m_editor->LB_ID_Devices_ListDblClick(); });

@@ -57,6 +57,9 @@ public:
     void Change_Language();
     // Shows the active configuration (messages 11 and the name) or none (9, 10).
     void Show_Configuration();
+    // Beside Step 5, how the last update of the active configuration went
+    // (its result file), or nothing when there is none.
+    void Show_Update_Result();
     // Mnemonics and widths of the step buttons for the current texts.
     void Fit_Step_Buttons();
 
@@ -64,6 +67,9 @@ public:
     void Btn_Click(QObject* sender);
     void Create_New_Project();
     void Open_Project();
+    // Another configuration is active: the editors forget what they showed of
+    // the previous one.
+    void Forget_Configuration();
     // Step 5: compiles the active configuration, writes its bank files and
     // opens the update dialog in its Ethernet layout. A build or write error
     // is shown in the general error box and no dialog opens.
@@ -118,6 +124,7 @@ private:
     QLabel* L_Begin;
     QLabel* L_Step[8];
     QLabel* L_Corvane;
+    QLabel* L_Update_Result;
     QPushButton* Btn_Info;
     QPushButton* Btn_Opz;
     QPushButton* Btn_Close;
