@@ -1,5 +1,7 @@
 #include "enocean/AccessEditor.h"
 
+#include "shell/Message.h"
+
 #include "base/Error.h"
 #include "base/Text.h"
 
@@ -14,6 +16,10 @@ constexpr int kRemoveVarsOfEepMessage = 1226;
 constexpr int kSmartAckMessageOffset = 4;
 constexpr int kLoadIncompleteMessage = 1232;
 constexpr int kDiscardChangesMessage = 1233;
+constexpr int kUniRootMessage = 1237;      // "Unidirectional - EEP List"
+constexpr int kSmartAckRootMessage = 1238; // "Smart ACK - EEP List"
+constexpr int kEepNodeMessage = 1239;      // "EEP - RORG : %1 FUNC : %2 TYPE : %3"
+constexpr int kVariableNodeMessage = 1240; // "Variable - %1"
 
 constexpr int kRowRorg = 1, kRowFunc = 2, kRowType = 3, kRowCase = 5, kRowVariable = 6,
               kRowPosition = 7, kRowBitStart = 8;
@@ -230,10 +236,11 @@ void EnOceanAccessEditor::TW_UniSmart_EEPClick(TreeNode node)
     Show_EnOcean_ASG_EEP_Var();
 }
 
-std::string EnOceanAccessEditor::Eep_Node_Text(const TRorFunTyp& eep)
+std::string EnOceanAccessEditor::Eep_Node_Text(const TRorFunTyp& eep, const shell::MessageTable& messages)
 {
-    return "EEP - RORG : " + Hex_Display(eep.FRorgNum) + " FUNC : " + Hex_Display(eep.FFuncNum)
-           + " TYPE : " + Hex_Display(eep.FTypeNum);
+    return shell::Format_Message(shell::Msg(kEepNodeMessage, {Hex_Display(eep.FRorgNum), Hex_Display(eep.FFuncNum),
+                                                             Hex_Display(eep.FTypeNum)}),
+                                 messages);
 }
 
 void EnOceanAccessEditor::Show_EnOcean_TreeView_Uni_SAck(int device)
@@ -246,12 +253,13 @@ void EnOceanAccessEditor::Show_EnOcean_TreeView_Uni_SAck(int device)
         return;
     const TDevice_EnOcean& dev = *DevList[size_t(device)];
     Tree.Has_Root = true;
-    Tree.Root = Active_Tab == kTabUnidirectional ? "Unidirectional - EEP List" : "Smart ACK - EEP List";
+    Tree.Root = m_messages.Text(Active_Tab == kTabUnidirectional ? kUniRootMessage : kSmartAckRootMessage);
     for (const auto& eep : *activeList(dev)) {
         EnOceanTreeView::EepNode node;
-        node.Text = Eep_Node_Text(*eep);
+        node.Text = Eep_Node_Text(*eep, m_messages);
         for (const auto& var : eep->VariableList)
-            node.Variables.push_back("Variable - " + var->FData);
+            node.Variables.push_back(
+                shell::Format_Message(shell::Msg(kVariableNodeMessage, {var->FData}), m_messages));
         Tree.Eeps.push_back(std::move(node));
     }
 }

@@ -34,6 +34,8 @@ enum class EditorButton { Add, Remove, Modify };
 constexpr int kTabUnidirectional = 0;
 constexpr int kTabSmartAck = 1;
 constexpr int kTabRemote = 2;
+// The caption of tab t is message kTabMessage + t.
+constexpr int kTabMessage = 1234;
 
 // A node of the EEP tree: Depth -1 none, 0 the root, 1 the EEP node Eep,
 // 2 the variable node Var under the EEP node Eep (positions in tree order).
@@ -140,8 +142,9 @@ public:
     void Remove_SAck_EnOcean_Variable();
     void Modify_SAck_EnOcean_Variable();
 
-    // The text of an EEP node: "EEP - RORG : 0x.. FUNC : 0x.. TYPE : 0x..".
-    static std::string Eep_Node_Text(const TRorFunTyp& eep);
+    // The text of an EEP node: "EEP - RORG : 0x.. FUNC : 0x.. TYPE : 0x.."
+    // in the table's language.
+    static std::string Eep_Node_Text(const TRorFunTyp& eep, const shell::MessageTable& messages);
 
 private:
     TDevice_EnOcean* selectedDevice();

@@ -19,6 +19,14 @@ extern const std::array<const char*, 2> kRollCodeTxItems;
 extern const std::array<const char*, 3> kCMACAlgItems;
 extern const std::array<const char*, 3> kDataEncItems;
 extern const std::array<const char*, 2> kPTMItems;
+// The message-table texts of those choices (their English texts are the ones
+// above), item i of a list at its first index + i.
+constexpr int kSecureTypeMessage = 1030;
+constexpr int kRollCodeAlgMessage = 1033;
+constexpr int kRollCodeTxMessage = 1036;
+constexpr int kCMACAlgMessage = 1038;
+constexpr int kDataEncMessage = 1041;
+constexpr int kPTMMessage = 1044;
 
 // The key and the rolling code are limited to 16 characters by their edit fields.
 constexpr int kSecureTextMaxLength = 16;

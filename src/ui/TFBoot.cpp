@@ -249,8 +249,13 @@ void TFBoot::Set_Findings(std::vector<commission::Finding> findings, TFLint_Find
 
 void TFBoot::Btn_Lint_FindingsClick()
 {
-    if (m_findingsList && !Busy())
-        m_findingsList->Execute_List(m_findings);
+    if (!m_findingsList || Busy())
+        return;
+    m_findingsList->Execute_List(m_findings);
+    if (m_findingsList->Chosen) {
+        Chosen_Finding = m_findingsList->Chosen;
+        reject();
+    }
 }
 
 TFBoot::~TFBoot() = default;
@@ -303,6 +308,7 @@ void TFBoot::fitHeight()
 
 void TFBoot::FormShow()
 {
+    Chosen_Finding.reset();
     auto& settings = m_ctx.settings();
     Set_Lang();
     for (QWidget* p : {P_IP_Address, P_Eth_Search, P_Options, P_Serial})

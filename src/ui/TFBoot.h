@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -51,7 +52,10 @@ public:
     // count is shown on Btn_Lint_Findings (hidden when there are none), which
     // opens the list in 'list'. Set before showing.
     void Set_Findings(std::vector<commission::Finding> findings, TFLint_Findings* list);
+    // Shows the list; a finding double-clicked there closes this dialog too,
+    // with the finding in Chosen_Finding for the caller to open.
     void Btn_Lint_FindingsClick();
+    std::optional<commission::Finding> Chosen_Finding;
 
     void Set_Lang();
     // Lays the dialog out for Form_Type and fills it from the settings.

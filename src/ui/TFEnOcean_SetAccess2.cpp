@@ -1,6 +1,7 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 
 #include "commission/EditorCheck.h"
+#include "commission/FindingPlace.h"
 #include "ui/Guarded.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
@@ -9,7 +10,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -315,6 +315,8 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Btn_OK->setToolTip(qs(m[1204]));
     Btn_Cancel->setToolTip(qs(m[1205]));
     L_ID_Devices_List->setText(qs(m[1206]));
+    for (int tab = 0; tab < CT_Uni_Smart_Remote->count(); ++tab)
+        CT_Uni_Smart_Remote->setTabText(tab, qs(m[enocean::kTabMessage + tab]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
     QPushButton* ops[] = {Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
                           Btn_Add_Variable, Btn_Remove_Variable, Btn_Modify_Variable};
@@ -392,6 +394,28 @@ void TFEnOcean_SetAccess2::Forget_Configuration()
     showDeviceList();
     showTree();
     showGrid();
+}
+
+void TFEnOcean_SetAccess2::Show_Finding(const commission::Finding& finding)
+{
+    const commission::DeviceSpot spot =
+        commission::Find_Device_Spot(commission::Finding_Place(finding), m_editor->DevList);
+    if (spot.Device < 0 || spot.Device >= LB_ID_Devices_List->count())
+        return;
+    if (CT_Uni_Smart_Remote->currentIndex() != enocean::kTabUnidirectional)
+        CT_Uni_Smart_Remote->setCurrentIndex(enocean::kTabUnidirectional);
+    LB_ID_Devices_List->setCurrentRow(spot.Device);
+    LB_ID_Devices_List->item(spot.Device)->setSelected(true);
+    LB_ID_Devices_List->setFocus();
+    QTreeWidgetItem* root = TW_UniSmart_EEP->topLevelItem(0);
+    if (!root || spot.Eep < 0 || spot.Eep >= root->childCount())
+        return;
+    QTreeWidgetItem* node = root->child(spot.Eep);
+    if (spot.Var >= 0 && spot.Var < node->childCount())
+        node = node->child(spot.Var);
+    TW_UniSmart_EEP->setCurrentItem(node);
+    TW_UniSmart_EEP->scrollToItem(node);
+    TW_UniSmart_EEP->setFocus();
 }
 
 bool TFEnOcean_SetAccess2::Show_Device_Dialog(enocean::EnOceanDeviceForm& form)
@@ -518,6 +542,17 @@ void TFEnOcean_SetAccess2::showGrid()
     }
 }
 
+bool TFEnOcean_SetAccess2::focusNextPrevChild(bool next)
+{
+    const bool moved = QDialog::focusNextPrevChild(next);
+    // Reached by Tab, the list starts on its first device, so that the keys
+    // act on a device at once.
+    if (focusWidget() == LB_ID_Devices_List && LB_ID_Devices_List->count() > 0
+        && LB_ID_Devices_List->selectedItems().isEmpty())
+        LB_ID_Devices_List->setCurrentRow(0);
+    return moved;
+}
+
 bool TFEnOcean_SetAccess2::eventFilter(QObject* watched, QEvent* event)
 {
     const bool list = watched == LB_ID_Devices_List;
@@ -545,14 +580,6 @@ bool TFEnOcean_SetAccess2::eventFilter(QObject* watched, QEvent* event)
             variableOperation(button);
         }
         return true;
-    }
-    if (watched == LB_ID_Devices_List && event->type() == QEvent::FocusIn) {
-        // Reached by the keyboard, the list starts on its first device, so
-        // that the keys act on a device at once.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && LB_ID_Devices_List->count() > 0
-            && LB_ID_Devices_List->selectedItems().isEmpty())
-            LB_ID_Devices_List->setCurrentRow(0);
     }
     if (watched == LB_ID_Devices_List->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         guarded(m_ctx.prompter, [&] { m_editor->LB_ID_Devices_ListDblClick(); });

@@ -52,6 +52,10 @@ public:
     void Btn_OKClick();
     // Escape, Cancel and the close box: asks before changes are thrown away.
     void reject() override;
+    // Selects the device, EEP or variable a finding names (nothing when it
+    // names none of the editor's devices).
+    void Show_Finding(const commission::Finding& finding);
+
     // Another configuration became active: the list, the tree, the grid and
     // the pre-filled values of the two dialogs start empty.
     void Forget_Configuration();
@@ -67,6 +71,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool Show_Device_Dialog(enocean::EnOceanDeviceForm& form) override;

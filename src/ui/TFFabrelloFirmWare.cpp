@@ -306,7 +306,12 @@ TFEnOcean_SetAccess2* TFFabrelloFirmWare::EnOcean_Dialog()
         created(m_enOcean, m_catalog);
         m_enOcean->loadCatalogue = [this] { Catalog(); };
         m_enOcean->askSaveWithErrors = [this](const std::vector<commission::Finding>& findings) {
-            return Lint_Findings_Dialog()->Execute_Save_Errors(findings) == QDialog::Accepted;
+            TFLint_Findings* list = Lint_Findings_Dialog();
+            if (list->Execute_Save_Errors(findings) == QDialog::Accepted)
+                return true;
+            if (list->Chosen)
+                m_enOcean->Show_Finding(*list->Chosen);
+            return false;
         };
         created(m_enOceanDevice);
         created(m_enOceanVariable, m_catalog);
@@ -334,7 +339,12 @@ TFMQTT_Set_Topic* TFFabrelloFirmWare::MQTT_Set_Topic_Dialog()
         created(m_mqttSetTopic);
         m_mqttSetTopic->catalogue = [this]() -> const enocean::TCatalog_EnOcean& { return Catalog(); };
         m_mqttSetTopic->askSaveWithErrors = [this](const std::vector<commission::Finding>& findings) {
-            return Lint_Findings_Dialog()->Execute_Save_Errors(findings) == QDialog::Accepted;
+            TFLint_Findings* list = Lint_Findings_Dialog();
+            if (list->Execute_Save_Errors(findings) == QDialog::Accepted)
+                return true;
+            if (list->Chosen)
+                m_mqttSetTopic->Show_Finding(*list->Chosen);
+            return false;
         };
         created(m_topicTemplate);
         m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
@@ -548,8 +558,11 @@ void TFFabrelloFirmWare::Update_Device()
     const bool unreadable = std::any_of(findings.begin(), findings.end(),
                                         [](const commission::Finding& f) { return f.Code == "F001"; });
     if (!unreadable && commission::Count_Findings(findings).Errors > 0
-        && Lint_Findings_Dialog()->Execute_Errors(findings) != QDialog::Accepted)
+        && Lint_Findings_Dialog()->Execute_Errors(findings) != QDialog::Accepted) {
+        if (Lint_Findings_Dialog()->Chosen)
+            Open_Finding(*Lint_Findings_Dialog()->Chosen);
         return;
+    }
     const bool built = guarded(m_ctx.prompter, [&] {
         if (!m_image)
             m_image = std::make_unique<image::DeviceImage>();
@@ -562,6 +575,28 @@ void TFFabrelloFirmWare::Update_Device()
     boot->Form_Type = 1;
     boot->Set_Findings(std::move(findings), Lint_Findings_Dialog());
     boot->Execute();
+    if (boot->Chosen_Finding)
+        Open_Finding(*boot->Chosen_Finding);
+}
+
+void TFFabrelloFirmWare::Open_Finding(const commission::Finding& finding)
+{
+    // The step that edits the finding's file, on the device, variable or row it names.
+    if (finding.File == "EnOcean.xml") {
+        guarded(m_ctx.prompter, [&] {
+            TFEnOcean_SetAccess2* d = EnOcean_Dialog();
+            d->FormShow();
+            d->Show_Finding(finding);
+            d->exec();
+        });
+    } else if (finding.File == "MQTT_Set_Topic.xml") {
+        TFMQTT_Set_Topic* d = MQTT_Set_Topic_Dialog();
+        d->FormShow();
+        d->Show_Finding(finding);
+        d->exec();
+    } else if (finding.File == "ParGen.xml") {
+        guarded(m_ctx.prompter, [&] { ParGen_Dialog()->Execute(); });
+    }
 }
 
 void TFFabrelloFirmWare::Create_New_Project()

@@ -2,6 +2,7 @@
 // The main window: the wizard of steps, the active configuration, the about and
 // options buttons, the new-version link and the version-check timer. It owns
 // the dialogs (created once, in a fixed order, and reused) and the EEP catalogue.
+#include "commission/Finding.h"
 #include "enocean/Catalog.h"
 #include "ui/UiContext.h"
 
@@ -74,6 +75,8 @@ public:
     // opens the update dialog in its Ethernet layout. A build or write error
     // is shown in the general error box and no dialog opens.
     void Update_Device();
+    // Opens the step that edits a finding's file, on the place it names.
+    void Open_Finding(const commission::Finding& finding);
 
     void Timer_UpdateTimer();
     // Enables the version-check timer exactly when both internet options are on.

@@ -58,6 +58,12 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
 
     connect(ACG_Findings, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previous, int) { showWhole(row, previous); });
+    connect(ACG_Findings, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row < 0 || row >= int(m_findings.size()))
+            return;
+        Chosen = m_findings[size_t(row)];
+        reject();
+    });
     connect(Btn_Update_Anyway, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,6 +161,7 @@ void TFLint_Findings::setAsking(bool asking, bool saving)
 
 void TFLint_Findings::Prepare(const std::vector<commission::Finding>& findings, bool asking, bool saving)
 {
+    Chosen.reset();
     setAsking(asking, saving);
     fill(findings);
     (asking ? Btn_Cancel : Btn_Close)->setFocus();

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -37,6 +38,10 @@ public:
     // (Close). The calls above begin with it. The list shows errors first, one
     // line per finding; the selected finding shows its whole sentence.
     void Prepare(const std::vector<commission::Finding>& findings, bool asking, bool saving = false);
+
+    // The finding double-clicked in the last showing, which closed the list
+    // (as Cancel, Back or Close) so that its place can be opened; empty otherwise.
+    std::optional<commission::Finding> Chosen;
 
     // The text of a level in the current language.
     QString Level_Text(commission::Level level) const;

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "commission/EditorCheck.h"
+#include "commission/FindingPlace.h"
 #include "mqtt/TopicCheck.h"
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
@@ -278,6 +279,21 @@ void TFMQTT_Set_Topic::Btn_OKClick()
             gridOf(at->page)->showRow(at->row);
         }
     });
+}
+
+void TFMQTT_Set_Topic::Show_Finding(const commission::Finding& finding)
+{
+    const commission::FindingPlace place = commission::Finding_Place(finding);
+    const bool publish = place.What == commission::FindingPlace::Kind::PublishRow;
+    if (!publish && place.What != commission::FindingPlace::Kind::SubscribeRow)
+        return;
+    if (place.Row < 1 || place.Row > mqtt::kTopicRows)
+        return;
+    PC_MQTT->setCurrentIndex(publish ? 0 : 1);
+    GridView* grid = gridOf(publish ? TopicPage::Publish : TopicPage::Subscribe);
+    grid->setCurrentCell(place.Row, 1); // the Topic of the row
+    grid->showRow(place.Row);
+    grid->setFocus();
 }
 
 void TFMQTT_Set_Topic::Btn_CancelClick()

@@ -63,6 +63,8 @@ public:
     // Opens the template editor for one cell and writes its text back on OK.
     void Show_Form_Topic(mqtt::TopicPage page, int row, int col);
     bool Controllo_dati();
+    // Makes the row a finding names current, on its page (nothing for other findings).
+    void Show_Finding(const commission::Finding& finding);
 
     // The page on view and its table.
     mqtt::TopicPage Visible_Page() const;

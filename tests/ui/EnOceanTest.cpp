@@ -10,6 +10,7 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -473,7 +474,8 @@ private Q_SLOTS:
             Click(d, "Btn_OK");
             QVERIFY(d->isVisible());
             QCOMPARE(s.f.prompter.texts(),
-                     std::vector<std::string>{"Error!! Device ID must be between 0 and 4294967296"});
+                     std::vector<std::string>{"Error!! Device ID must be between 0 and 4294967295 (0xFFFFFFFF): "
+                                              "the device keeps the ID in 32 bits"});
             QCOMPARE(id->text(), QString("4294967297"));
             id->setText("0x00FF");
             d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(2);
@@ -511,11 +513,14 @@ private Q_SLOTS:
             s.Open();
             s.AddDevice("5");
             QCOMPARE(s.list()->count(), 2);
+            s.f.prompter.answers = {Answer::Yes}; // the edits may go
             if (closeBox)
                 s.ed->close();
             else
                 Click(s.ed, "Btn_Cancel");
             QVERIFY(!s.ed->isVisible());
+            QCOMPARE(s.f.prompter.texts(),
+                     std::vector<std::string>{"The EnOcean devices have been changed. Exit without saving them?"});
             QCOMPARE(Read_All(s.file()), std::string(kOneDevice));
             // The next showing starts from the file.
             s.Open();
@@ -881,13 +886,38 @@ private Q_SLOTS:
         s.Open();
         s.AddDevice("0x02");
         QVERIFY(s.list()->selectedItems().isEmpty());
+        s.ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.ed));
         s.ed->findChild<QPushButton*>("Btn_Add_Device")->setFocus();
         QTest::keyClick(s.ed->focusWidget(), Qt::Key_Backtab);
-        QVERIFY(s.list()->hasFocus());
+        QCOMPARE(s.ed->focusWidget(), static_cast<QWidget*>(s.list()));
         QCOMPARE(s.list()->currentRow(), 0);
         QVERIFY(s.list()->item(0)->isSelected());
         // The tree shows that device at once.
         QCOMPARE(s.tree()->topLevelItemCount(), 1);
+    }
+
+    void theKeyShowsDotsUntilAskedToShowIt()
+    {
+        Step3 s;
+        s.Open();
+        bool seen = false;
+        On_Next_Modal([&](QDialog* d) {
+            d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(1); // pre-shared key
+            auto* key = d->findChild<QLineEdit*>("E_DevEnOcean_Secure_Key");
+            auto* show = d->findChild<QAbstractButton*>("Btn_Show_DevEnOcean_Secure_Key");
+            QVERIFY(show && show->isVisible());
+            QCOMPARE(key->echoMode(), QLineEdit::Password);
+            QCOMPARE(show->toolTip(), QString("Show or hide the password"));
+            show->click();
+            QCOMPARE(key->echoMode(), QLineEdit::Normal);
+            d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(0);
+            QVERIFY(!show->isVisible());
+            seen = true;
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Add_Device");
+        QVERIFY(seen);
     }
 };
 

@@ -466,6 +466,7 @@ private Q_SLOTS:
             QCOMPARE(cell(o.pubView, 1, pub::Topic), QString("changed"));
         };
         edit();
+        o.f.prompter.answers = {Answer::Yes};
         Click(o.d, "Btn_Cancel");
         QVERIFY(!o.d->isVisible());
         for (int way = 0; way < 2; ++way) {
@@ -474,6 +475,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(o.d));
             QCOMPARE(cell(o.pubView, 1, pub::Topic), QString("kept"));
             edit();
+            o.f.prompter.answers = {Answer::Yes}; // the edits may go
             if (way == 0) {
                 o.pubView->setFocus();
                 QTest::keyClick(o.pubView, Qt::Key_Escape);
@@ -482,7 +484,8 @@ private Q_SLOTS:
             }
             QVERIFY(!o.d->isVisible());
         }
-        QVERIFY(o.f.prompter.shown.empty());
+        QCOMPARE(o.f.prompter.texts(),
+                 std::vector<std::string>(3, "The MQTT topics have been changed. Exit without saving them?"));
         QCOMPARE(Read_All(o.file()), before);
     }
 
@@ -783,26 +786,41 @@ private Q_SLOTS:
     void okShowsTheCheckErrorsOfTheTopicsAndSavesOnlyWhenChosen()
     {
         // A wildcard in a published topic: a broker refuses it.
-        Opened o(topicFile(rowXml("a/b")));
-        o.pubGrid().setCell(1, pub::Topic, "a/#");
+        const std::string before = topicFile(rowXml("a/b") + rowXml("c/d"));
+        Opened o(before);
+        o.pubGrid().setCell(2, pub::Topic, "c/#");
+        o.pubView->setCurrentCell(1, pub::Topic);
         QString level;
         On_Next_Modal([&](QDialog* d) {
             QCOMPARE(d->objectName(), QString("TFLint_Findings"));
             auto* table = d->findChild<QTableWidget*>("ACG_Findings");
             QVERIFY(table->rowCount() >= 1);
             level = table->item(0, 0)->text();
-            QVERIFY(table->item(0, 1)->text().startsWith("MQTT_Set_Topic.xml"));
+            QVERIFY(table->item(0, 1)->text().startsWith("MQTT_Set_Topic.xml, publish row 2"));
             Click(d, "Btn_Cancel"); // Back
         });
         Click(o.d, "Btn_OK");
         QCOMPARE(level, QString("Error"));
         QVERIFY(o.d->isVisible());
-        QVERIFY(Read_All(o.file()) == topicFile(rowXml("a/b")));
+        QVERIFY(Read_All(o.file()) == before);
+
+        // A double-click on the finding goes back to its row.
+        On_Next_Modal([&](QDialog* d) {
+            auto* table = d->findChild<QTableWidget*>("ACG_Findings");
+            const QPoint at = table->visualItemRect(table->item(0, 2)).center();
+            // A double-click as the system delivers it: a press, then the double-click.
+            QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        });
+        Click(o.d, "Btn_OK");
+        QVERIFY(o.d->isVisible());
+        QCOMPARE(o.pubView->currentIndex().row(), 1);
+        QCOMPARE(o.pubView->currentIndex().column(), int(pub::Topic));
 
         On_Next_Modal([](QDialog* d) { Click(d, "Btn_Update_Anyway"); }); // Save anyway
         Click(o.d, "Btn_OK");
         QVERIFY(!o.d->isVisible());
-        QVERIFY(Read_All(o.file()).find("Topic=\"a/#\"") != std::string::npos);
+        QVERIFY(Read_All(o.file()).find("Topic=\"c/#\"") != std::string::npos);
     }
 
     void homeGoesToTheFirstEditableColumn()
