@@ -539,12 +539,13 @@ UpdateResult Run_Update(const HandOff& handOff, const UpdateCallbacks& callbacks
     } catch (const std::exception& e) {
         result = {Exit_Failure, std::string("The update failed: ") + e.what()};
     }
+    // Kept before the end is announced: whoever waits for the end finds it.
+    Keep_Result(handOff, result, session ? session->Progress().bytesSent : 0, session ? session->Retries() : 0,
+                callbacks);
     if (session)
         session->Finish(result.status, result.message);
     else if (callbacks.line)
         callbacks.line(result.message);
-    Keep_Result(handOff, result, session ? session->Progress().bytesSent : 0, session ? session->Retries() : 0,
-                callbacks);
     return result;
 }
 
