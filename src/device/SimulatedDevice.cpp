@@ -456,6 +456,8 @@ Answer SimulatedDevice::goToApp()
         say("No usable firmware: the device stays in boot mode");
     if (log) // the summary reads every bank: only when someone listens
         say(Summary());
+    if (activated && !files.empty())
+        activated();
     return {};
 }
 

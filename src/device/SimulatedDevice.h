@@ -45,6 +45,8 @@ public:
     bool corruptReadBack = false;
     // Receives one line for each event worth telling (a commit, a refusal, a discarded transfer).
     std::function<void(const std::string&)> log;
+    // Called after an update made new content active (the converter runs it).
+    std::function<void()> activated;
 
     bool Boot_Mode() const { return m_bootMode; }
     bool Has_Staged_Changes() const { return !m_staged.empty(); }
