@@ -1,9 +1,11 @@
 #pragma once
-// The findings of the configuration check that runs before the device update:
-// a list of level, place and sentence, in the current language. With errors it asks whether to update
-// anyway (Cancel is the default and has the focus: an update with errors must
-// be a choice);
-// otherwise it only shows the list.
+// The findings of the configuration check: a list of level, place and
+// sentence, in the current language, errors first. Before an update with
+// errors it asks whether to update anyway; when an editor's OK found errors in
+// its file it asks whether to save anyway (in both, the way back is the
+// default and has the focus: going on with errors must be a choice);
+// otherwise it only shows the list. A double-click on a finding closes the
+// list with that finding chosen, so that its place can be opened.
 #include "commission/Finding.h"
 #include "ui/UiContext.h"
 
