@@ -134,13 +134,71 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
         }
         m_devices.push_back(de);
     }
-    m_byId.reserve(m_devices.size());
-    for (uint32_t i = 0; i < m_devices.size(); ++i)
-        m_byId.emplace_back(m_devices[i].Id, i);
-    std::stable_sort(m_byId.begin(), m_byId.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_caseHits.resize(std::max<size_t>(maxCases, 1));
     m_varResults.resize(std::max<size_t>(maxVars, 1));
+
+    // What each telegram needs, worked out here once.
+    m_eepRules.reserve(m_eeps.size());
+    for (const EepEntry& e : m_eeps)
+        m_eepRules.push_back(e.Rorg == esp3::kRorgRps   ? CaseRule::Rps
+                             : e.Rorg == esp3::kRorgVld ? CaseRule::Vld
+                                                        : CaseRule::Always);
+    m_casePlans.reserve(m_cases.size());
+    for (const CaseEntry& c : m_cases) {
+        CasePlan p;
+        p.Id_Read = bitRead(c.IdOffset, c.IdSize);
+        p.Id_Never = c.IdSize > 64;
+        m_casePlans.push_back(p);
+    }
+    m_varPlans.reserve(m_vars.size());
+    for (const VarEntry& v : m_vars) {
+        VarPlan p;
+        p.Read = bitRead(v.BitOffset, v.BitSize);
+        if (v.BitSize == 0)
+            p.Fixed = VarStatus::No_Bits;
+        else if (v.BitSize > 64)
+            p.Fixed = VarStatus::Too_Wide;
+        p.Past_End = v.First_Bit + v.BitSize > uint64_t(kDataArrayBytes) * 8;
+        if (p.Fixed == VarStatus::Written && !p.Past_End) {
+            p.Position = uint32_t(v.First_Bit / 8);
+            p.Bit_Start = uint8_t(v.First_Bit % 8);
+            p.Bits = uint8_t(v.BitSize);
+        }
+        m_varPlans.push_back(p);
+    }
+
+    // The ID table: at most half full, so a lookup mostly reads one slot.
+    size_t slots = 16;
+    unsigned bits = 4;
+    while (slots < m_devices.size() * 2) {
+        slots *= 2;
+        ++bits;
+    }
+    m_idSlots.assign(slots, IdSlot{});
+    m_idShift = 32 - bits;
+    for (uint32_t i = 0; i < m_devices.size(); ++i) {
+        const uint32_t id = m_devices[i].Id;
+        for (size_t s = (id * 0x9E3779B1u) >> m_idShift;; s = (s + 1) & (slots - 1)) {
+            if (m_idSlots[s].Device < 0) {
+                m_idSlots[s] = {id, int32_t(i)};
+                break;
+            }
+            if (m_idSlots[s].Id == id) // a repeated ID: the first device in bank order counts
+                break;
+        }
+    }
+}
+
+Runtime::BitRead Runtime::bitRead(uint64_t offset, uint64_t bits)
+{
+    BitRead r;
+    r.End_Bit = offset + bits;
+    r.In_Word = bits >= 1 && r.End_Bit <= 64;
+    if (r.In_Word) {
+        r.Shift_Left = uint8_t(offset);
+        r.Shift_Right = uint8_t(64 - bits);
+    }
+    return r;
 }
 
 std::unique_ptr<Runtime> Runtime::Load_Bank_Folder(const std::filesystem::path& dir)
@@ -163,15 +221,43 @@ std::unique_ptr<Runtime> Runtime::Load_Bank_Folder(const std::filesystem::path& 
 
 int32_t Runtime::Find_Device(uint32_t id) const
 {
-    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
-                               [](const auto& entry, uint32_t v) { return entry.first < v; });
-    return it != m_byId.end() && it->first == id ? int32_t(it->second) : -1;
+    const size_t mask = m_idSlots.size() - 1;
+    for (size_t s = (id * 0x9E3779B1u) >> m_idShift;; s = (s + 1) & mask) {
+        const IdSlot& slot = m_idSlots[s];
+        if (slot.Id == id && slot.Device >= 0)
+            return slot.Device;
+        if (slot.Device < 0)
+            return -1;
+    }
 }
+
+namespace {
+
+// The first (up to) eight data bytes as a big-endian word, missing bytes 0:
+// bit offset k of the data is bit 63 - k of the word. Reads only the bytes
+// of 'data', in a few loads whatever its length.
+uint64_t dataWord(std::span<const uint8_t> data)
+{
+    const uint8_t* p = data.data();
+    const size_t n = data.size();
+    auto be32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | uint32_t(q[3]);
+    };
+    if (n >= 8)
+        return uint64_t(be32(p)) << 32 | be32(p + 4);
+    if (n >= 4) // two overlapping loads; the bytes they share are the same
+        return uint64_t(be32(p)) << 32 | uint64_t(be32(p + n - 4)) << (8 * (8 - n));
+    if (n == 0)
+        return 0;
+    return uint64_t(p[0]) << 56 | uint64_t(p[n / 2]) << (56 - 8 * (n / 2)) | uint64_t(p[n - 1]) << (56 - 8 * (n - 1));
+}
+
+} // namespace
 
 const DecodeReport& Runtime::Feed(const esp3::Frame& frame)
 {
     if (esp3::Parse_Erp1(frame, m_frameTelegram))
-        return Feed(m_frameTelegram);
+        return decode(m_frameTelegram);
     if (frame.Type == uint8_t(esp3::PacketType::RADIO_ERP1))
         ++m_counters.Malformed;
     else
@@ -182,17 +268,29 @@ const DecodeReport& Runtime::Feed(const esp3::Frame& frame)
 
 const DecodeReport& Runtime::Feed(const esp3::Erp1& t)
 {
+    return decode(t);
+}
+
+const DecodeReport& Runtime::decode(const esp3::Erp1& t)
+{
     ++m_counters.Telegrams;
     DecodeReport& r = m_report;
-    r = DecodeReport{};
     r.Telegram = &t;
     r.Device = Find_Device(t.Sender);
+    r.Eep = -1;
+    r.Cases = {};
+    r.Variables = {};
+    r.Changed = false;
 
-    r.Teach = Teach_In_Of(t);
-    if (r.Teach.Kind != TeachInKind::None) {
-        r.What = Outcome::Teach_In;
-        ++m_counters.Teach_In;
-        return r;
+    if (t.Rorg == esp3::kRorg4bs || t.Rorg == esp3::kRorg1bs || t.Rorg == esp3::kRorgUte) {
+        r.Teach = Teach_In_Of(t);
+        if (r.Teach.Kind != TeachInKind::None) {
+            r.What = Outcome::Teach_In;
+            ++m_counters.Teach_In;
+            return r;
+        }
+    } else {
+        r.Teach = TeachIn{};
     }
     if (r.Device < 0) {
         r.What = Outcome::Unknown_Sender;
@@ -217,49 +315,70 @@ const DecodeReport& Runtime::Feed(const esp3::Erp1& t)
     }
 
     const EepEntry& eep = m_eeps[size_t(r.Eep)];
+    const CaseRule rule = m_eepRules[size_t(r.Eep)];
+    const uint64_t word = dataWord(t.Data);
+    const uint64_t dataBits = uint64_t(t.Data.size()) * 8;
+    // A field's raw value; false when the telegram ends before its last bit.
+    auto read = [&](const BitRead& b, uint64_t offset, unsigned bits, uint64_t& value) {
+        if (b.End_Bit > dataBits)
+            return false;
+        if (b.In_Word) {
+            value = (word << b.Shift_Left) >> b.Shift_Right;
+            return true;
+        }
+        return Read_Telegram_Bits(t.Data, offset, bits, value);
+    };
+
     size_t hits = 0, vars = 0;
+    uint64_t written = 0;
+    bool changed = false;
     for (uint32_t c = eep.First_Case; c < eep.First_Case + eep.Case_Count; ++c) {
         const CaseEntry& ce = m_cases[c];
-        bool match = true;
-        if (t.Rorg == esp3::kRorgRps) {
-            match = uint32_t(t.Status & 0x30) == ce.Id;
-        } else if (t.Rorg == esp3::kRorgVld) {
+        if (rule == CaseRule::Rps) {
+            if (uint32_t(t.Status & 0x30) != ce.Id)
+                continue;
+        } else if (rule == CaseRule::Vld) {
+            const CasePlan& cp = m_casePlans[c];
             uint64_t id = 0;
-            match = ce.IdSize == 0 ? ce.Id == 0
-                                   : Read_Telegram_Bits(t.Data, ce.IdOffset, ce.IdSize, id) && id == ce.Id;
+            const bool match = ce.IdSize == 0 ? ce.Id == 0
+                                              : !cp.Id_Never && read(cp.Id_Read, ce.IdOffset, ce.IdSize, id) &&
+                                                    id == ce.Id;
+            if (!match)
+                continue;
         }
-        if (!match)
-            continue;
         m_caseHits[hits++] = c;
         for (uint32_t v = ce.First_Var; v < ce.First_Var + ce.Var_Count; ++v) {
-            const VarEntry& ve = m_vars[v];
+            const VarPlan& p = m_varPlans[v];
             VarResult& vr = m_varResults[vars++];
-            vr = VarResult{};
             vr.Variable = v;
             vr.Case = c;
-            if (ve.BitSize == 0) {
-                vr.Status = VarStatus::No_Bits;
-            } else if (ve.BitSize > 64) {
-                vr.Status = VarStatus::Too_Wide;
-                ++m_counters.Too_Wide;
-            } else if (!Read_Telegram_Bits(t.Data, ve.BitOffset, ve.BitSize, vr.Raw)) {
+            vr.Raw = 0;
+            vr.Write = WriteResult{};
+            if (p.Fixed != VarStatus::Written) {
+                vr.Status = p.Fixed;
+                m_counters.Too_Wide += p.Fixed == VarStatus::Too_Wide;
+            } else if (!read(p.Read, m_vars[v].BitOffset, m_vars[v].BitSize, vr.Raw)) {
+                vr.Raw = 0;
                 vr.Status = VarStatus::Too_Short;
                 ++m_counters.Too_Short;
-            } else if (ve.First_Bit + ve.BitSize > uint64_t(kDataArrayBytes) * 8) {
+            } else if (p.Past_End) {
                 vr.Status = VarStatus::Past_End;
                 ++m_counters.Past_End;
             } else {
-                vr.Write = m_array.Write_Bits(size_t(ve.First_Bit / 8), unsigned(ve.First_Bit % 8), ve.BitSize, vr.Raw);
-                if (!vr.Write.ok) {
+                vr.Write = m_array.Write_Bits(p.Position, p.Bit_Start, p.Bits, vr.Raw);
+                if (vr.Write.ok) {
+                    vr.Status = VarStatus::Written;
+                    ++written;
+                    changed |= vr.Write.changed;
+                } else {
                     vr.Status = VarStatus::Past_End;
                     ++m_counters.Past_End;
-                } else {
-                    ++m_counters.Variables_Written;
-                    r.Changed = r.Changed || vr.Write.changed;
                 }
             }
         }
     }
+    m_counters.Variables_Written += written;
+    r.Changed = changed;
     r.Cases = {m_caseHits.data(), hits};
     r.Variables = {m_varResults.data(), vars};
     if (hits == 0) {

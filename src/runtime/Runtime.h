@@ -162,12 +162,46 @@ public:
     int32_t Find_Device(uint32_t id) const;
 
 private:
+    // How to read a field of the telegram's data, worked out once: a field
+    // that ends within the first 64 bits is a shift and mask of the data
+    // loaded as one big-endian word; a longer one goes bit by bit.
+    struct BitRead {
+        uint64_t End_Bit = 0;     // offset + size: the data bits the field needs
+        uint8_t Shift_Left = 0;   // offset, when End_Bit <= 64
+        uint8_t Shift_Right = 0;  // 64 - size
+        bool In_Word = false;     // End_Bit <= 64 and size 1 ... 64
+    };
+    enum class CaseRule : uint8_t { Always, Rps, Vld };
+    struct VarPlan {
+        BitRead Read;
+        uint32_t Position = 0;  // First_Bit / 8
+        uint8_t Bit_Start = 0;  // First_Bit % 8
+        uint8_t Bits = 0;
+        VarStatus Fixed = VarStatus::Written; // No_Bits or Too_Wide: known before any telegram
+        bool Past_End = false;  // the array ends before the last bit
+    };
+    struct CasePlan {
+        BitRead Id_Read;        // VLD identification
+        bool Id_Never = false;  // VLD identification wider than 64 bits: never matches
+    };
+    struct IdSlot {
+        uint32_t Id = 0;
+        int32_t Device = -1; // -1: empty slot
+    };
+
+    const DecodeReport& decode(const esp3::Erp1& telegram);
+    static BitRead bitRead(uint64_t offset, uint64_t bits);
+
     image::InspectReport m_banks;
     std::vector<DeviceEntry> m_devices;
     std::vector<EepEntry> m_eeps;
     std::vector<CaseEntry> m_cases;
     std::vector<VarEntry> m_vars;
-    std::vector<std::pair<uint32_t, uint32_t>> m_byId; // (ID, device), sorted by ID then bank order
+    std::vector<VarPlan> m_varPlans;      // by variable
+    std::vector<CasePlan> m_casePlans;    // by case
+    std::vector<CaseRule> m_eepRules;     // by EEP
+    std::vector<IdSlot> m_idSlots;        // open addressing by ID, the first device of each ID
+    uint32_t m_idShift = 32;              // hash: (ID * odd constant) >> m_idShift
 
     DataArray m_array;
     RuntimeCounters m_counters;
