@@ -61,35 +61,36 @@ private:
 // Decoding writes a few values per telegram: the common write, whose bits lie
 // in the eight bytes from 'position', is one merge into those bytes taken as a
 // little-endian word, inline; the others go byte by byte.
-inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value)
+[[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (bits - 1u < 64u && bitStart < 8 && bitStart + bits <= 64 && position <= kDataArrayBytes - 8) {
-            uint64_t old;
-            std::memcpy(&old, m_bytes.data() + position, 8);
-            const uint64_t mask = (~uint64_t(0) >> (64 - bits)) << bitStart;
-            const uint64_t next = (old & ~mask) | ((value << bitStart) & mask);
-            std::memcpy(m_bytes.data() + position, &next, 8);
-            const uint64_t diff = old ^ next;
-            const uint64_t stamp = ++m_now;
-            const size_t touched = (bitStart + bits + 7) / 8;
-            uint64_t* st = m_stamp.data() + position;
-            bool changed = false;
-            for (size_t k = 0; k < touched; ++k) {
-                // A changed byte, or one written for the first time, takes the new stamp.
-                const bool c = uint8_t(diff >> (8 * k)) != 0 || st[k] == 0;
-                st[k] = c ? stamp : st[k];
-                changed |= c;
-            }
-            WriteResult r;
-            r.ok = true;
-            r.changed = changed;
-            r.first = position;
-            r.end = position + touched;
-            return r;
-        }
-    }
-    return writeBitsByBytes(position, bitStart, bits, value);
+    const bool inWord = bits - 1u < 64u && bitStart < 8 && bitStart + bits <= 64 && position <= kDataArrayBytes - 8;
+    if (std::endian::native != std::endian::little || !inWord) [[unlikely]]
+        return writeBitsByBytes(position, bitStart, bits, value);
+    uint64_t old;
+    std::memcpy(&old, m_bytes.data() + position, 8);
+    const uint64_t mask = (~uint64_t(0) >> (64 - bits)) << bitStart;
+    const uint64_t next = (old & ~mask) | ((value << bitStart) & mask);
+    std::memcpy(m_bytes.data() + position, &next, 8);
+    const uint64_t diff = old ^ next;
+    const uint64_t stamp = ++m_now;
+    const size_t touched = (bitStart + bits + 7) / 8;
+    uint64_t* st = m_stamp.data() + position;
+    // A changed byte, or one written for the first time, takes the new stamp.
+    auto stampByte = [&](size_t k) {
+        const uint64_t was = st[k];
+        const uint64_t c = uint64_t((uint8_t(diff >> (8 * k)) != 0) | (was == 0));
+        st[k] = was + ((stamp - was) & (0 - c));
+        return c;
+    };
+    uint64_t changed = stampByte(0); // most writes touch one byte
+    for (size_t k = 1; k < touched; ++k)
+        changed |= stampByte(k);
+    WriteResult r;
+    r.ok = true;
+    r.changed = changed != 0;
+    r.first = position;
+    r.end = position + touched;
+    return r;
 }
 
 } // namespace fabrello::runtime

@@ -162,35 +162,50 @@ public:
     int32_t Find_Device(uint32_t id) const;
 
 private:
-    // How to read a field of the telegram's data, worked out once: a field
-    // that ends within the first 64 bits is a shift and mask of the data
-    // loaded as one big-endian word; a longer one goes bit by bit.
-    struct BitRead {
-        uint64_t End_Bit = 0;     // offset + size: the data bits the field needs
-        uint8_t Shift_Left = 0;   // offset, when End_Bit <= 64
-        uint8_t Shift_Right = 0;  // 64 - size
-        bool In_Word = false;     // End_Bit <= 64 and size 1 ... 64
+    // What decoding needs of the tables, worked out once, small enough to stay
+    // in the cache. A field of the telegram's data that ends within its first
+    // 64 bits is a shift of the data loaded as one big-endian word.
+    struct WordRead {
+        uint8_t End_Bit = 0;     // offset + size, 1 ... 64; 0: not such a field
+        uint8_t Shift_Left = 0;  // offset
+        uint8_t Shift_Right = 0; // 64 - size
+    };
+    // Plain: read from the word, written inside the array; every other
+    // variable (no bits, over 64 bits, past the array's end, beyond the
+    // first 64 data bits) goes the long way through Variables().
+    struct VarPlan {
+        uint16_t Position = 0;
+        uint8_t Bit_Start = 0;
+        uint8_t Bits = 0;
+        WordRead Read;
+        bool Plain = false;
+    };
+    enum class IdRule : uint8_t { Zero_Size, In_Word, Other };
+    struct CasePlan {
+        uint32_t Id = 0;
+        uint32_t First_Var = 0, Var_Count = 0;
+        WordRead Id_Read;
+        IdRule Rule = IdRule::Zero_Size; // how a VLD case is identified
     };
     enum class CaseRule : uint8_t { Always, Rps, Vld };
-    struct VarPlan {
-        BitRead Read;
-        uint32_t Position = 0;  // First_Bit / 8
-        uint8_t Bit_Start = 0;  // First_Bit % 8
-        uint8_t Bits = 0;
-        VarStatus Fixed = VarStatus::Written; // No_Bits or Too_Wide: known before any telegram
-        bool Past_End = false;  // the array ends before the last bit
-    };
-    struct CasePlan {
-        BitRead Id_Read;        // VLD identification
-        bool Id_Never = false;  // VLD identification wider than 64 bits: never matches
+    struct EepPlan {
+        uint32_t Rorg = 0;
+        uint32_t First_Case = 0, Case_Count = 0;
+        CaseRule Rule = CaseRule::Always;
     };
     struct IdSlot {
         uint32_t Id = 0;
         int32_t Device = -1; // -1: empty slot
+        uint32_t First_Eep = 0, Eep_Count = 0;
+        bool Secure = false;
     };
 
+    const IdSlot* findSlot(uint32_t id) const;
     const DecodeReport& decode(const esp3::Erp1& telegram);
-    static BitRead bitRead(uint64_t offset, uint64_t bits);
+    // A variable that is not Plain, or a telegram too short for it.
+    void decodeOther(const esp3::Erp1& telegram, uint64_t word, uint32_t var, VarResult& result);
+    // A VLD case identified otherwise than from the word.
+    bool otherCaseMatches(const esp3::Erp1& telegram, uint32_t c) const;
 
     image::InspectReport m_banks;
     std::vector<DeviceEntry> m_devices;
@@ -199,7 +214,7 @@ private:
     std::vector<VarEntry> m_vars;
     std::vector<VarPlan> m_varPlans;      // by variable
     std::vector<CasePlan> m_casePlans;    // by case
-    std::vector<CaseRule> m_eepRules;     // by EEP
+    std::vector<EepPlan> m_eepPlans;      // by EEP
     std::vector<IdSlot> m_idSlots;        // open addressing by ID, the first device of each ID
     uint32_t m_idShift = 32;              // hash: (ID * odd constant) >> m_idShift
 
