@@ -163,7 +163,9 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
     for (const VarEntry& v : m_vars) {
         VarPlan p;
         p.Read = wordRead(v.BitOffset, v.BitSize);
-        p.Plain = p.Read.End_Bit != 0 && v.First_Bit + v.BitSize <= uint64_t(kDataArrayBytes) * 8;
+        // Plain also means that the array's word write takes it (the eight
+        // bytes from its position lie in the array), which decode() tells the compiler.
+        p.Plain = p.Read.End_Bit != 0 && v.First_Bit % 8 + v.BitSize <= 64 && v.First_Bit / 8 + 8 <= kDataArrayBytes;
         if (p.Plain) {
             p.Position = uint16_t(v.First_Bit / 8);
             p.Bit_Start = uint8_t(v.First_Bit % 8);
@@ -343,6 +345,9 @@ const DecodeReport& Runtime::decode(const esp3::Erp1& t)
             const uint64_t raw = (word << p.Read.Shift_Left) >> p.Read.Shift_Right;
             if (p.Plain && p.Read.End_Bit <= dataBits) [[likely]] {
                 // Plain variables lie inside the array: the write is never refused.
+                if (p.Bits == 0 || p.Bits > 64 || p.Bit_Start > 7 || p.Bit_Start + p.Bits > 64 ||
+                    p.Position > kDataArrayBytes - 8)
+                    __builtin_unreachable();
                 const WriteResult w = m_array.Write_Bits(p.Position, p.Bit_Start, p.Bits, raw);
                 *out = VarResult{v, c, raw, VarStatus::Written, w};
                 changed |= w.changed;

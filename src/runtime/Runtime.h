@@ -170,9 +170,10 @@ private:
         uint8_t Shift_Left = 0;  // offset
         uint8_t Shift_Right = 0; // 64 - size
     };
-    // Plain: read from the word, written inside the array; every other
-    // variable (no bits, over 64 bits, past the array's end, beyond the
-    // first 64 data bits) goes the long way through Variables().
+    // Plain: read from the word, written within the eight array bytes from
+    // its position; every other variable (no bits, over 64 bits, at or past
+    // the array's end, beyond the first 64 data bits) goes the long way
+    // through Variables().
     struct VarPlan {
         uint16_t Position = 0;
         uint8_t Bit_Start = 0;
