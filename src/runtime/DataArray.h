@@ -78,16 +78,16 @@ private:
     // A changed byte, or one written for the first time, takes the new stamp.
     auto stampByte = [&](size_t k) {
         const uint64_t was = st[k];
-        const uint64_t c = uint64_t((uint8_t(diff >> (8 * k)) != 0) | (was == 0));
-        st[k] = was + ((stamp - was) & (0 - c));
+        const bool c = (uint8_t(diff >> (8 * k)) != 0) | (was == 0);
+        st[k] = c ? stamp : was;
         return c;
     };
-    uint64_t changed = stampByte(0); // most writes touch one byte
+    bool changed = stampByte(0); // most writes touch one byte
     for (size_t k = 1; k < touched; ++k)
         changed |= stampByte(k);
     WriteResult r;
     r.ok = true;
-    r.changed = changed != 0;
+    r.changed = changed;
     r.first = position;
     r.end = position + touched;
     return r;
