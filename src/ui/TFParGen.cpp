@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -32,6 +33,29 @@ using namespace fabrello::parameters;
 
 namespace {
 
+// A font whose characters all have the same width, for the PEM fields. The
+// system's fixed font is not fixed-pitch everywhere (a platform without a font
+// configuration answers with a proportional default), so where it is not, the
+// first fixed-pitch family installed is taken at the same size.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
+    font.setFamilies({QStringLiteral("monospace")});
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    return font;
+}
+
 // Geometry of a row inside a panel body: captions at the left, fields after them.
 constexpr int Caption_Left = 8;
 constexpr int Caption_Width = 150;  // at least; wider when a caption needs it
@@ -48,7 +72,8 @@ constexpr int Title_Area_Height = 64;
 PanelTitleBar::PanelTitleBar(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click folds the panel; Tab goes from field to field, not through the headings.
+    setFocusPolicy(Qt::ClickFocus);
     QFont f = font();
     f.setBold(true);
     setFont(f);
@@ -291,7 +316,7 @@ void TFParGen::buildRows(PanelWidgets& p)
                 t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
                 t->setWordWrapMode(QTextOption::WrapAnywhere);
                 t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                t->setFont(fixedPitchFont());
                 t->document()->setDocumentMargin(2);
                 field = t;
                 break;
@@ -539,6 +564,11 @@ void TFParGen::connectChangeTracking()
             if (!m_loading)
                 Move_GroupBoxs();
         });
+    // The panels scroll to the field that takes the focus, by Tab as by a mnemonic.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && CPG->widget() && CPG->widget()->isAncestorOf(now))
+            CPG->ensureWidgetVisible(now);
+    });
 }
 
 void TFParGen::changed()

@@ -83,7 +83,10 @@ private Q_SLOTS:
         for (const char* name : {"E_TLS_Server_Cert", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key"}) {
             auto* t = o.d->findChild<QPlainTextEdit*>(name);
             QVERIFY2(t && t->isVisible(), name);
-            QVERIFY2(QFontInfo(t->font()).fixedPitch(), name);
+            // Every character of a PEM text takes the same width on screen.
+            const QFontMetrics shown(t->font());
+            for (QChar c : QStringLiteral("iW/+=-0lmM"))
+                QVERIFY2(shown.horizontalAdvance(c) == shown.horizontalAdvance(QChar('A')), name);
             QCOMPARE(t->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QVERIFY2(t->height() >= parameters::Text_Field_Height, name);
@@ -434,6 +437,29 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.shown.size(), size_t(1));
         QCOMPARE(f.prompter.shown[0].kind, BoxKind::Error);
         QVERIFY(f.prompter.shown[0].text.find("ParGen.xml") != std::string::npos);
+    }
+
+    void tabSkipsThePanelTitlesAndThePanelsFollowTheFocus()
+    {
+        Opened o;
+        o.check("CB_TLS_Enable")->setChecked(true); // a long dialog that must scroll
+        auto* area = o.d->findChild<QScrollArea*>("CPG");
+        QVERIFY(area);
+        o.edit("E_MQTT_Server")->setFocus(Qt::TabFocusReason);
+        QVERIFY(o.d->focusWidget() == o.edit("E_MQTT_Server"));
+        int inside = 0;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(o.d->focusWidget(), Qt::Key_Tab);
+            QWidget* w = o.d->focusWidget();
+            QVERIFY(w);
+            QVERIFY2(!w->objectName().endsWith("_Title"), qPrintable(w->objectName()));
+            if (!area->widget()->isAncestorOf(w))
+                continue;
+            ++inside;
+            const QRect shown(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+            QVERIFY2(area->viewport()->rect().intersects(shown), qPrintable(w->objectName()));
+        }
+        QVERIFY(inside > 20);
     }
 };
 
