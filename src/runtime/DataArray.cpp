@@ -4,7 +4,7 @@
 
 namespace fabrello::runtime {
 
-WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value) {
+WriteResult DataArray::writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value) {
     WriteResult r;
     if (bits == 0 || bits > 64 || bitStart > 7 || position >= kDataArrayBytes)
         return r;
