@@ -231,8 +231,9 @@ bool MqttClient::Publish(std::string_view topic, std::string_view payload, int q
 bool MqttClient::publishNow(std::string_view topic, std::string_view payload, int qos, bool retained)
 {
     int mid = 0;
-    const std::string t(topic);
-    const int rc = mosquitto_publish(m_mosq, &mid, t.c_str(), int(payload.size()), payload.data(), qos, retained);
+    m_topic.assign(topic); // libmosquitto wants the topic zero-terminated
+    const int rc =
+        mosquitto_publish(m_mosq, &mid, m_topic.c_str(), int(payload.size()), payload.data(), qos, retained);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
     // The acknowledgement may have come back on the client's thread already.

@@ -111,8 +111,9 @@ private:
         bool retained;
     };
     static constexpr size_t kOutboxLimit = 100000;
-    mutable std::mutex m_outboxMutex; // guards m_outbox and changes of m_connected; taken before m_mutex
+    mutable std::mutex m_outboxMutex; // guards m_outbox, m_topic and changes of m_connected; taken before m_mutex
     std::vector<Outgoing> m_outbox;   // QoS 1 and 2 messages offered without a connection
+    std::string m_topic;              // the topic being published, zero-terminated
 
     mutable std::mutex m_mutex; // guards what follows
     std::vector<MqttEvent> m_events;
