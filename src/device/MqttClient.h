@@ -121,6 +121,7 @@ private:
     std::set<int> m_sentQos0;    // QoS 0 messages not yet written
     std::set<int> m_earlyAcks;   // acknowledged before Publish noted them
     std::string m_lastError;     // libmosquitto's last error line
+    std::string m_tlsAlert;      // ... the last one telling a TLS alert from the broker
     std::condition_variable m_ackWake;
 };
 
