@@ -15,6 +15,11 @@
 namespace fabrello::runtime {
 
 inline constexpr size_t kDataArrayBytes = 1440;
+// The array's bytes in blocks of this size, each with the stamp of its latest
+// change, so that a reader finds the changes since a stamp without looking at
+// every byte.
+inline constexpr size_t kDataArrayBlockBytes = 64;
+inline constexpr size_t kDataArrayBlocks = (kDataArrayBytes + kDataArrayBlockBytes - 1) / kDataArrayBlockBytes;
 
 // The range of bytes a write touched and whether any of them changed.
 struct WriteResult {
@@ -48,6 +53,10 @@ public:
     bool Changed_Since(size_t first, size_t end, uint64_t since) const;
     // The stamp of the latest write; stamps only grow.
     uint64_t Now() const { return m_now; }
+    // The stamp of the latest write that changed a byte (0: none yet).
+    uint64_t Last_Change() const { return m_lastChange; }
+    // The stamp of the latest change in block b (bytes b*64 ... b*64+63).
+    uint64_t Block_Stamp(size_t b) const { return m_blockStamp[b]; }
 
 private:
     // Write_Bits for any write, bit by bit.
@@ -55,7 +64,9 @@ private:
 
     std::array<uint8_t, kDataArrayBytes> m_bytes{};
     std::array<uint64_t, kDataArrayBytes> m_stamp{};
+    std::array<uint64_t, kDataArrayBlocks> m_blockStamp{};
     uint64_t m_now = 0;
+    uint64_t m_lastChange = 0;
 };
 
 // Decoding writes a few values per telegram: the common write, whose bits lie
