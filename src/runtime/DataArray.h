@@ -96,6 +96,14 @@ private:
     bool changed = stampByte(0); // most writes touch one byte
     for (size_t k = 1; k < touched; ++k)
         changed |= stampByte(k);
+    if (changed) {
+        // The blocks of the bytes touched (at most two) and the array take the
+        // stamp too; a block stamp only says "look here", so marking a block
+        // whose touched bytes kept their values costs a look, never a miss.
+        m_lastChange = stamp;
+        m_blockStamp[position / kDataArrayBlockBytes] = stamp;
+        m_blockStamp[(position + touched - 1) / kDataArrayBlockBytes] = stamp;
+    }
     WriteResult r;
     r.ok = true;
     r.changed = changed;
