@@ -71,21 +71,28 @@ TEST(MqttExchange, ChangesAreFoundAcrossTheArraysBlocks)
                      pub("t/first", ValueType::Int, 0, 1, true)};
     MqttExchange x(rules);
     DataArray a;
+    // Whole bytes and bit fields (the decoder's kind of write) alike.
     const struct {
         size_t position;
         uint8_t value;
+        bool bits;
         std::vector<Sent> sent;
     } writes[] = {
-        {64, 1, {{"t/edge", "256"}}},
-        {1439, 7, {{"t/last", "7"}}},
-        {63, 2, {{"t/edge", "258"}}},
-        {1439, 7, {}}, // unchanged
-        {0, 5, {{"t/first", "5"}}},
+        {64, 1, false, {{"t/edge", "256"}}},
+        {1439, 7, false, {{"t/last", "7"}}},
+        {63, 2, true, {{"t/edge", "258"}}},
+        {1439, 7, true, {}}, // unchanged
+        {64, 3, true, {{"t/edge", "770"}}},
+        {0, 5, true, {{"t/first", "5"}}},
+        {0, 5, false, {}},
     };
     int64_t now = 0;
     for (const auto& w : writes) {
-        a.Write_Bytes(w.position, {&w.value, 1});
-        EXPECT_EQ(collect(x, a, ++now), w.sent) << "byte " << w.position;
+        if (w.bits)
+            a.Write_Bits(w.position, 0, 8, w.value);
+        else
+            a.Write_Bytes(w.position, {&w.value, 1});
+        EXPECT_EQ(collect(x, a, ++now), w.sent) << "byte " << w.position << (w.bits ? " (bits)" : "");
     }
 }
 
