@@ -323,21 +323,32 @@ std::vector<std::string> Nearest_Field_Names(const std::vector<std::unique_ptr<T
 {
     const std::string wanted = Upper_Ascii(name);
     std::vector<std::pair<size_t, size_t>> ranked; // distance, position
-    std::vector<std::string> seen;
     for (size_t i = 0; i < fields.size(); ++i)
         ranked.push_back({levenshtein(wanted, Upper_Ascii(fields[i]->FData)), i});
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    for (const auto& [distance, i] : ranked) {
-        const std::string& n = fields[i]->FData;
-        if (n.empty() || std::find(out.begin(), out.end(), n) != out.end())
-            continue;
-        out.push_back(n);
-        if (out.size() == count)
-            break;
-    }
-    return out;
+    // Names close enough to be the one meant (a typo, another letter case, a
+    // part of the name); when none is, simply the nearest ones.
+    const size_t close = std::max<size_t>(2, wanted.size() / 2);
+    auto pick = [&](bool onlyClose) {
+        std::vector<std::string> out;
+        for (const auto& [distance, i] : ranked) {
+            const std::string& n = fields[i]->FData;
+            if (n.empty() || std::find(out.begin(), out.end(), n) != out.end())
+                continue;
+            const std::string upper = Upper_Ascii(n);
+            const bool part = !wanted.empty()
+                              && (upper.find(wanted) != std::string::npos || wanted.find(upper) != std::string::npos);
+            if (onlyClose && distance > close && !part)
+                continue;
+            out.push_back(n);
+            if (out.size() == count)
+                break;
+        }
+        return out;
+    };
+    std::vector<std::string> out = pick(true);
+    return out.empty() ? pick(false) : out;
 }
 
 TDevList Copy_Devices(const TDevList& DevList)

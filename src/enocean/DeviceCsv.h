@@ -45,7 +45,9 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
                                 const shell::MessageTable& messages);
 
 // Up to 'count' data field names of 'fields' nearest to 'name' (by edit
-// distance, letters compared without case), nearest first.
+// distance, letters compared without case), nearest first: those close to it
+// (at most half its length apart, or holding it or held by it), or, when none
+// is, the nearest ones whatever their distance.
 std::vector<std::string> Nearest_Field_Names(const std::vector<std::unique_ptr<TDataField>>& fields,
                                              const std::string& name, size_t count = 3);
 

@@ -178,7 +178,10 @@ TEST(DeviceCsv, RefusedRowsNameTheirLineAndTheDialogsReason)
         {"a case the EEP lacks", var("Unidirectional,0xA5,0x02,0x05", "2,TMP,0,0"),
          {"Line 2: The EEP A5-02-05 has no case 2 in the catalogue"}},
         {"a data field name with a typo", var("Unidirectional,0xA5,0x04,0x01", "1,HUMM,0,0"),
-         {"Line 2: The EEP A5-04-01, case 1, has no data field \"HUMM\"; the nearest names are: \"HUM\", \"TMP\""}},
+         {"Line 2: The EEP A5-04-01, case 1, has no data field \"HUMM\"; the nearest names are: \"HUM\""}},
+        {"a data field name like none of the case's", var("Unidirectional,0xA5,0x04,0x01", "1,Brightness,0,0"),
+         {"Line 2: The EEP A5-04-01, case 1, has no data field \"Brightness\"; the nearest names are: \"HUM\", "
+          "\"TMP\""}},
         {"a bit start outside the byte", var("Unidirectional,0xA5,0x02,0x05", "1,TMP,0,8"),
          {"Line 2: Bit Start: \"8\" is not a number from 0 to 7"}},
         {"a variable twice in its EEP",
