@@ -89,6 +89,8 @@ CsvText Read_Csv(std::string_view s)
     while (i < s.size()) {
         CsvRecord rec;
         rec.Line = line;
+        if (!out.Records.empty())
+            rec.Fields.reserve(out.Records.back().Fields.size());
         const size_t recordStart = i;
         std::string field;
         bool endOfRecord = false;
@@ -99,6 +101,14 @@ CsvText Read_Csv(std::string_view s)
                 ++i;
                 bool closed = false;
                 while (i < s.size()) {
+                    // The run up to the next quote or line break in one piece.
+                    size_t run = i;
+                    while (run < s.size() && s[run] != '"' && s[run] != '\r' && s[run] != '\n')
+                        ++run;
+                    field.append(s.data() + i, run - i);
+                    i = run;
+                    if (i >= s.size())
+                        break;
                     const char c = s[i];
                     if (c == '"') {
                         if (i + 1 < s.size() && s[i + 1] == '"') {
@@ -133,16 +143,18 @@ CsvText Read_Csv(std::string_view s)
                     return out;
                 }
             } else {
-                while (i < s.size() && s[i] != sep && s[i] != '\r' && s[i] != '\n') {
-                    if (s[i] == '"') {
-                        out.Fault = CsvFault::Stray_Quote;
-                        out.Fault_Line = rec.Line;
-                        return out;
-                    }
-                    field += s[i++];
+                size_t end = i;
+                while (end < s.size() && s[end] != sep && s[end] != '\r' && s[end] != '\n' && s[end] != '"')
+                    ++end;
+                if (end < s.size() && s[end] == '"') {
+                    out.Fault = CsvFault::Stray_Quote;
+                    out.Fault_Line = rec.Line;
+                    return out;
                 }
+                field.assign(s.data() + i, end - i);
+                i = end;
             }
-            rec.Fields.push_back(field);
+            rec.Fields.push_back(std::move(field));
             if (i >= s.size()) {
                 endOfRecord = true;
             } else if (s[i] == sep) {

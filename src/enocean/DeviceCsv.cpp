@@ -154,12 +154,12 @@ public:
                 return format(Msg(msg::Not_A_Number, {Device_Csv_Columns[size_t(c)], f[size_t(c)]}));
             num[c - Rorg] = *n;
         }
-        const std::string eep = eepText(num[0], num[1], num[2]);
+        auto eep = [&num] { return eepText(num[0], num[1], num[2]); };
         const int ri = m_catalog.Get_RorgNum_Index(num[0]);
         const int fi = ri < 0 ? -1 : m_catalog.Get_FuncNum_Index(num[0], num[1]);
         const int ti = fi < 0 ? -1 : m_catalog.Get_TypeNum_Index(num[0], num[1], num[2]);
         if (ti < 0)
-            return format(Msg(msg::No_Eep, {eep}));
+            return format(Msg(msg::No_Eep, {eep()}));
         if (smartAck && (ri != kSmartAckRorgPosition || fi != kSmartAckFuncPosition)) {
             const TRorg* r = ri >= 0 && size_t(kSmartAckRorgPosition) < m_catalog.List_Rorg.size()
                                  ? m_catalog.List_Rorg[kSmartAckRorgPosition].get()
@@ -203,7 +203,7 @@ public:
         if (!caseNumber)
             return format(Msg(msg::Not_A_Number, {Device_Csv_Columns[Case], f[Case]}));
         if (*caseNumber < 1 || size_t(*caseNumber) > type->List_Case.size())
-            return format(Msg(msg::No_Case, {eep, std::string(caseText)}));
+            return format(Msg(msg::No_Case, {eep(), std::string(caseText)}));
         const int ci = *caseNumber - 1;
         form.Choose(VarBox::Case, ci);
         const TCase& cas = *type->List_Case[size_t(ci)];
@@ -217,11 +217,11 @@ public:
         if (di < 0) {
             const auto nearest = Nearest_Field_Names(cas.List_DataField, name);
             if (nearest.empty())
-                return format(Msg(msg::No_Field, {eep, std::string(caseText), name}));
+                return format(Msg(msg::No_Field, {eep(), std::string(caseText), name}));
             std::string names;
             for (const auto& n : nearest)
                 names += (names.empty() ? "\"" : ", \"") + n + "\"";
-            return format(Msg(msg::No_Field_Nearest, {eep, std::string(caseText), name, names}));
+            return format(Msg(msg::No_Field_Nearest, {eep(), std::string(caseText), name, names}));
         }
         form.Choose(VarBox::Variable, di);
         int32_t bitStart = 0;
@@ -421,7 +421,7 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
 {
     DeviceImport out;
     out.Result = Copy_Devices(current);
-    const CsvText csv = Read_Csv(bytes);
+    CsvText csv = Read_Csv(bytes);
     auto refuse = [&](size_t line, std::string subject, std::string reason) {
         out.Preview.Add(ImportEntry{line, ImportAction::Refuse, std::move(subject), std::move(reason)});
     };
@@ -439,6 +439,10 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
             refuse(header.Line, "", Format_Message(Msg(msg::Header, {names}), messages));
         } else {
             DeviceImporter importer(catalog, messages);
+            // The project's devices by ID; with two of one ID, the first is replaced.
+            std::map<std::string, size_t> existing;
+            for (size_t i = 0; i < out.Result.size(); ++i)
+                existing.emplace(idKey(out.Result[i]->FId), i);
             std::map<std::string, size_t> firstLine; // ID key -> line of its first row
             size_t r = 1;
             while (r < csv.Records.size()) {
@@ -450,8 +454,8 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
                                            ? csv.Records[r].Fields[0]
                                            : std::string();
                 while (r < csv.Records.size() && csv.Records[r].Fields[0] == id) {
-                    const CsvRecord& rec = csv.Records[r++];
-                    std::vector<std::string> f = rec.Fields;
+                    CsvRecord& rec = csv.Records[r++];
+                    std::vector<std::string> f = std::move(rec.Fields);
                     bool extra = false;
                     for (size_t c = size_t(Count); c < f.size(); ++c)
                         extra = extra || !f[c].empty();
@@ -502,10 +506,8 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
                 const std::string detail = Format_Message(
                     Msg(msg::Device_Detail, {std::to_string(dev->Eep_Count()), std::to_string(countVariables(*dev))}),
                     messages);
-                auto match = std::find_if(out.Result.begin(), out.Result.end(),
-                                          [&](const auto& d) { return idKey(d->FId) == key; });
-                if (match != out.Result.end()) {
-                    *match = std::move(dev);
+                if (auto match = existing.find(key); match != existing.end()) {
+                    out.Result[match->second] = std::move(dev);
                     out.Preview.Add(ImportEntry{first, ImportAction::Replace, id, detail});
                 } else {
                     out.Result.push_back(std::move(dev));

@@ -25,13 +25,13 @@ TEST(Csv, ReadsWhatSpreadsheetProgramsWrite)
 {
     const std::vector<ReadCase> cases = {
         {"comma, LF", "a,b\n1,2\n", ',', false, {{1, {"a", "b"}}, {2, {"1", "2"}}}},
-        {"semicolon, CRLF, BOM", "\xEF\xBB\xBFa;b\r\n1;2\r\n", ';', true, {{1, {"a", "b"}}, {2, {"1", "2"}}}},
+        {"semicolon, CRLF, BOM", "\xEF\xBB\xBF" "a;b\r\n1;2\r\n", ';', true, {{1, {"a", "b"}}, {2, {"1", "2"}}}},
         {"lone CR line ends", "a,b\r1,2\r", ',', false, {{1, {"a", "b"}}, {2, {"1", "2"}}}},
         {"no final line break", "a,b\n1,2", ',', false, {{1, {"a", "b"}}, {2, {"1", "2"}}}},
         {"quoted separator and doubled quote", "a,b\n\"x,y\",\"say \"\"hi\"\"\"\n", ',', false,
          {{1, {"a", "b"}}, {2, {"x,y", "say \"hi\""}}}},
         {"line breaks inside a quoted field count as lines", "a,b\n\"one\r\ntwo\",\"3\n4\"\nz,w\n", ',', false,
-         {{1, {"a", "b"}}, {2, {"one\r\ntwo", "3\n4"}}, {4, {"z", "w"}}}},
+         {{1, {"a", "b"}}, {2, {"one\r\ntwo", "3\n4"}}, {5, {"z", "w"}}}},
         {"empty cells keep their places", "a,b,c\n,,x\ny,,\n", ',', false,
          {{1, {"a", "b", "c"}}, {2, {"", "", "x"}}, {3, {"y", "", ""}}}},
         {"blank lines and separator-only lines are left out", "a;b\n\n;;\r\n1;2\n", ';', false,
