@@ -1,6 +1,7 @@
 #include "base/Csv.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace fabrello {
 namespace {
@@ -12,6 +13,16 @@ bool validUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
+        // Plain ASCII, the bulk of every list, eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= s.size())
+            break;
         const unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = 0;
         uint32_t cp = 0;

@@ -120,7 +120,7 @@ size_t levenshtein(const std::string& a, const std::string& b)
 class DeviceImporter {
 public:
     DeviceImporter(const TCatalog_EnOcean& catalog, const shell::MessageTable& messages)
-        : m_catalog(catalog), m_messages(messages), m_form(catalog)
+        : m_catalog(catalog), m_messages(messages)
     {
     }
 
@@ -161,7 +161,7 @@ public:
         if (ti < 0)
             return format(Msg(msg::No_Eep, {eep()}));
         if (smartAck && (ri != kSmartAckRorgPosition || fi != kSmartAckFuncPosition)) {
-            const TRorg* r = ri >= 0 && size_t(kSmartAckRorgPosition) < m_catalog.List_Rorg.size()
+            const TRorg* r = size_t(kSmartAckRorgPosition) < m_catalog.List_Rorg.size()
                                  ? m_catalog.List_Rorg[kSmartAckRorgPosition].get()
                                  : nullptr;
             const TFunc* fu = r && size_t(kSmartAckFuncPosition) < r->List_Func.size()
@@ -170,25 +170,17 @@ public:
             return format(Msg(msg::Smart_Ack_Eep, {r ? Hex_Display(r->FNumber) : "-",
                                                    fu ? Hex_Display(fu->FNumber) : "-"}));
         }
-
-        EnOceanVariableForm& form = m_form;
-        form.Device = &dev;
-        form.Uni_SAck = smartAck ? 1 : 0;
-        form.Modified_EEP = nullptr;
-        form.Modified_Var = nullptr;
-        form.Choose(VarBox::Rorg, ri);
-        form.Choose(VarBox::Func, fi);
-        form.Choose(VarBox::Type, ti);
+        const TType& type = *m_catalog.List_Rorg[size_t(ri)]->List_Func[size_t(fi)]->List_Type[size_t(ti)];
         TEepList& target = smartAck ? dev.SmartACKList : dev.UnidirectionalList;
 
         if (noVar) {
             // An EEP without variables: checked as a changed EEP would be, so
             // only a new entry counts against the device's limit.
+            EnOceanVariableForm& form = formFor(dev, smartAck, ri, fi, ti, -1);
             form.Mode = 1;
             form.Modify_EEP_Var = 0;
-            RecordingPrompter p;
-            if (!form.Check_Data(p, m_messages))
-                return lastText(p);
+            if (!form.Check_Data(prompter(), m_messages))
+                return lastText();
             if (form.EEP_Index < 0) {
                 auto entry = std::make_unique<TRorFunTyp>();
                 form.Store_EEP(*entry);
@@ -197,16 +189,14 @@ public:
             return std::nullopt;
         }
 
-        const TType* type = form.Chosen_Type();
         const std::string_view caseText = Trim(f[Case]);
         auto caseNumber = Try_Int_From_Text(caseText);
         if (!caseNumber)
             return format(Msg(msg::Not_A_Number, {Device_Csv_Columns[Case], f[Case]}));
-        if (*caseNumber < 1 || size_t(*caseNumber) > type->List_Case.size())
+        if (*caseNumber < 1 || size_t(*caseNumber) > type.List_Case.size())
             return format(Msg(msg::No_Case, {eep(), std::string(caseText)}));
         const int ci = *caseNumber - 1;
-        form.Choose(VarBox::Case, ci);
-        const TCase& cas = *type->List_Case[size_t(ci)];
+        const TCase& cas = *type.List_Case[size_t(ci)];
         const std::string& name = f[Data_Field];
         int di = -1;
         for (size_t i = 0; i < cas.List_DataField.size(); ++i)
@@ -223,7 +213,6 @@ public:
                 names += (names.empty() ? "\"" : ", \"") + n + "\"";
             return format(Msg(msg::No_Field_Nearest, {eep(), std::string(caseText), name, names}));
         }
-        form.Choose(VarBox::Variable, di);
         int32_t bitStart = 0;
         if (!Trim(f[Bit_Start]).empty()) {
             auto b = Try_Int_From_Text(Trim(f[Bit_Start]));
@@ -231,13 +220,14 @@ public:
                 return format(Msg(msg::Bit_Start, {f[Bit_Start]}));
             bitStart = *b;
         }
+        EnOceanVariableForm& form = formFor(dev, smartAck, ri, fi, ti, ci);
+        form.Choose(VarBox::Variable, di);
         form.Position = f[Position];
         form.BitStart = bitStart;
         form.Mode = 0;
         form.Modify_EEP_Var = 0;
-        RecordingPrompter p;
-        if (!form.Check_Data(p, m_messages))
-            return lastText(p);
+        if (!form.Check_Data(prompter(), m_messages))
+            return lastText();
         auto var = std::make_unique<TVarEnOcean>();
         form.Store_Variable(*var);
         if (form.EEP_Index >= 0 && size_t(form.EEP_Index) < target.size()) {
@@ -250,7 +240,6 @@ public:
         }
         return std::nullopt;
     }
-
     // The device fields of a row into 'dev' and the device dialog's check.
     std::optional<std::string> Device(TDevice_EnOcean& dev, const std::vector<std::string>& f)
     {
@@ -282,9 +271,8 @@ public:
             return r;
         if (auto r = choice(PTM, kPTMItems, form.PTM))
             return r;
-        RecordingPrompter p;
-        if (!form.Check_Data_Device(p, m_messages))
-            return lastText(p);
+        if (!form.Check_Data_Device(prompter(), m_messages))
+            return lastText();
         form.Store_Into(dev);
         return std::nullopt;
     }
@@ -292,11 +280,40 @@ public:
 private:
     std::string text(int index) const { return m_messages.Text(index); }
     std::string format(const shell::Message& m) const { return Format_Message(m, m_messages); }
-    static std::string lastText(const RecordingPrompter& p) { return p.shown.empty() ? "" : p.shown.back().text; }
+    // The dialogs' error boxes, caught: each check's box is the row's reason.
+    RecordingPrompter& prompter()
+    {
+        m_prompter.shown.clear();
+        return m_prompter;
+    }
+    // The variable dialog's form with RORG, FUNC, TYPE and, when 'ci' is not
+    // -1, the case chosen through its cascade, for the device 'dev'. One form
+    // is kept per choice: a list names the same few EEPs over and over, and
+    // the cascade's display lists are then filled once.
+    EnOceanVariableForm& formFor(TDevice_EnOcean& dev, bool smartAck, int ri, int fi, int ti, int ci)
+    {
+        auto& slot = m_forms[{ri, fi, ti, ci}];
+        if (!slot) {
+            slot = std::make_unique<EnOceanVariableForm>(m_catalog);
+            slot->Choose(VarBox::Rorg, ri);
+            slot->Choose(VarBox::Func, fi);
+            slot->Choose(VarBox::Type, ti);
+            if (ci >= 0)
+                slot->Choose(VarBox::Case, ci);
+        }
+        slot->Device = &dev;
+        slot->Uni_SAck = smartAck ? 1 : 0;
+        slot->Modified_EEP = nullptr;
+        slot->Modified_Var = nullptr;
+        return *slot;
+    }
+
+    std::string lastText() const { return m_prompter.shown.empty() ? "" : m_prompter.shown.back().text; }
 
     const TCatalog_EnOcean& m_catalog;
     const shell::MessageTable& m_messages;
-    EnOceanVariableForm m_form;
+    std::map<std::array<int, 4>, std::unique_ptr<EnOceanVariableForm>> m_forms;
+    RecordingPrompter m_prompter;
 };
 
 bool sameDeviceFields(const std::vector<std::string>& a, const std::vector<std::string>& b)
