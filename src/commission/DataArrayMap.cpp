@@ -95,7 +95,7 @@ std::string MapVariable::Label() const
 
 shell::Message MapVariable::Label_Message() const
 {
-    const std::string caseNumber = std::to_string(Case_Index + 1);
+    const std::string caseNumber = std::to_string(int64_t(Case_Index) + 1);
     if (Case_Title.empty())
         return shell::Msg(msg::kVariable, {Device_Id, Eep_Text(), caseNumber, Quoted_One_Line(Data)});
     return shell::Msg(msg::kVariableTitled, {Device_Id, Eep_Text(), caseNumber, Case_Title, Quoted_One_Line(Data)});
