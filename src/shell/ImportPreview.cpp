@@ -39,6 +39,18 @@ std::string ImportPreview::Summary(const MessageTable& messages) const
         messages);
 }
 
+std::optional<std::filesystem::path> Csv_Export_Target(const std::optional<std::string>& chosen,
+                                                       const MessageTable& messages, Prompter& prompter)
+{
+    if (!chosen || chosen->empty())
+        return std::nullopt;
+    const std::filesystem::path target(*chosen);
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) && !prompter.Ask_Discard(messages.Text(31)))
+        return std::nullopt;
+    return target;
+}
+
 std::string Csv_Fault_Text(CsvFault fault, const MessageTable& messages)
 {
     switch (fault) {

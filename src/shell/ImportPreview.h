@@ -5,9 +5,12 @@
 // or nothing; the command line prints the refusals. Texts are in the language
 // of the message table the preview was made with.
 #include "base/Csv.h"
+#include "base/Prompter.h"
 #include "shell/MessageTable.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,12 @@ constexpr int Done = 1298;               // %1 added, %2 replaced
 constexpr int Table_Publish = 1296;
 constexpr int Table_Subscribe = 1297;
 } // namespace csv_msg
+
+// The file an export writes to: the name chosen in the save dialog (nullopt
+// when it was cancelled), after the program's overwrite question (message 31,
+// No the default) when a file is there; nullopt when the user says No.
+std::optional<std::filesystem::path> Csv_Export_Target(const std::optional<std::string>& chosen,
+                                                       const MessageTable& messages, Prompter& prompter);
 
 // The reason a CSV reading stopped (CsvFault::None gives an empty text).
 std::string Csv_Fault_Text(CsvFault fault, const MessageTable& messages);
