@@ -15,7 +15,6 @@ class QTableWidget;
 namespace fabrello::ui {
 
 class TFCsv_Import : public QDialog {
-    Q_OBJECT
 public:
     TFCsv_Import(UiContext& ctx, QWidget* parent);
 
