@@ -29,6 +29,9 @@ using shell::Msg;
 namespace msg = shell::csv_msg;
 using namespace device_csv;
 
+// The device dialog's message for an ID another device has.
+constexpr int kIdTakenMessage = 1029;
+
 template <size_t N>
 std::string choiceText(const std::array<const char*, N>& items, int32_t code)
 {
@@ -241,10 +244,18 @@ public:
         return std::nullopt;
     }
     // The device fields of a row into 'dev' and the device dialog's check.
-    std::optional<std::string> Device(TDevice_EnOcean& dev, const std::vector<std::string>& f)
+    // 'taken' is a device of the list the device joins (other than the one it
+    // replaces) that has its ID already, or nullptr.
+    std::optional<std::string> Device(TDevice_EnOcean& dev, const std::vector<std::string>& f,
+                                      const TDevice_EnOcean* taken)
     {
         EnOceanDeviceForm form;
         form.Prepare_Add();
+        // The dialog's own search for a taken ID walks every device; over a
+        // list of hundreds the importer looks the ID up in its index instead
+        // and says what the dialog says (message 1029), after the dialog's
+        // other checks as the dialog does.
+        form.Devices = nullptr;
         form.ID = f[Id];
         auto choice = [&](int col, auto& items, int& field) -> std::optional<std::string> {
             auto v = readChoice(f[size_t(col)], items);
@@ -273,6 +284,8 @@ public:
             return r;
         if (!form.Check_Data_Device(prompter(), m_messages))
             return lastText();
+        if (taken)
+            return format(Msg(kIdTakenMessage, {form.ID, taken->FId}));
         form.Store_Into(dev);
         return std::nullopt;
     }
@@ -458,8 +471,13 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
             DeviceImporter importer(catalog, messages);
             // The project's devices by ID; with two of one ID, the first is replaced.
             std::map<std::string, size_t> existing;
-            for (size_t i = 0; i < out.Result.size(); ++i)
-                existing.emplace(idKey(out.Result[i]->FId), i);
+            // Every device of the list being built, by ID, for the check that an ID is not taken.
+            std::multimap<std::string, size_t> ids;
+            for (size_t i = 0; i < out.Result.size(); ++i) {
+                const std::string k = idKey(out.Result[i]->FId);
+                existing.emplace(k, i);
+                ids.emplace(k, i);
+            }
             std::map<std::string, size_t> firstLine; // ID key -> line of its first row
             size_t r = 1;
             while (r < csv.Records.size()) {
@@ -500,8 +518,14 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
                 }
                 firstLine[key] = first;
 
+                const auto match = existing.find(key);
+                const size_t replaced = match != existing.end() ? match->second : out.Result.size();
+                const TDevice_EnOcean* taken = nullptr;
+                for (auto [it, end] = ids.equal_range(key); it != end && !taken; ++it)
+                    if (it->second != replaced)
+                        taken = out.Result[it->second].get();
                 auto dev = std::make_unique<TDevice_EnOcean>();
-                if (auto reason = importer.Device(*dev, rows.front())) {
+                if (auto reason = importer.Device(*dev, rows.front(), taken)) {
                     refuse(first, id, *reason);
                     ok = false;
                 }
@@ -523,10 +547,11 @@ DeviceImport Import_Devices_Csv(std::string_view bytes, const TDevList& current,
                 const std::string detail = Format_Message(
                     Msg(msg::Device_Detail, {std::to_string(dev->Eep_Count()), std::to_string(countVariables(*dev))}),
                     messages);
-                if (auto match = existing.find(key); match != existing.end()) {
+                if (match != existing.end()) {
                     out.Result[match->second] = std::move(dev);
                     out.Preview.Add(ImportEntry{first, ImportAction::Replace, id, detail});
                 } else {
+                    ids.emplace(key, out.Result.size());
                     out.Result.push_back(std::move(dev));
                     out.Preview.Add(ImportEntry{first, ImportAction::Add, id, detail});
                 }

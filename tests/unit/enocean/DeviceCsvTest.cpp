@@ -166,6 +166,9 @@ TEST(DeviceCsv, RefusedRowsNameTheirLineAndTheDialogsReason)
     const std::vector<Refusal> cases = {
         {"an ID the device dialog refuses", "xyz," + kPlain + ",,,,,,,,\r\n",
          {"Line 2: " + english().Text(1026)}},
+        {"bare hexadecimal digits as ID", "FEF1A2B3," + kPlain + ",,,,,,,,\r\n", {"Line 2: " + english().Text(1027)}},
+        {"a position outside the data array", var("Unidirectional,0xA5,0x02,0x05", "1,TMP,1440,0"),
+         {"Line 2: " + english().Text(1131)}},
         {"a secure type that is not a choice", "0x01,Secret,,,No RLC algorithm,No,No MAC,No data encryption,No PTM,,,,,,,,\r\n",
          {"Line 2: Secure Type: \"Secret\" is not one of \"Unsecure\", \"Secure Pre Shared Key\", \"Secure with Manual Setting\""}},
         {"a key longer than its field", "0x01,Secure Pre Shared Key,12345678901234567,,No RLC algorithm,No,No MAC,"
@@ -221,6 +224,21 @@ TEST(DeviceCsv, RefusedRowsNameTheirLineAndTheDialogsReason)
     EXPECT_EQ(wrongHeader.Preview.Refusal_Lines(english())[0].rfind("Line 1: The first line must name the columns: "
                                                                     "Device ID, Secure Type, Key,", 0),
               0u);
+}
+
+TEST(DeviceCsv, AnIdThatAnotherDeviceOfTheProjectHasIsRefused)
+{
+    // Two devices of one ID, from before IDs had to differ: the import
+    // replaces the first and then meets the second.
+    const TCatalog_EnOcean cat = Make_Test_Catalog();
+    TDevList current;
+    for (const char* id : {"0x10", "16"}) {
+        current.push_back(std::make_unique<TDevice_EnOcean>());
+        current.back()->FId = id;
+    }
+    const DeviceImport im = Import_Devices_Csv(kHeader + "0x10," + kPlain + ",,,,,,,,\r\n", current, cat, english());
+    EXPECT_EQ(im.Preview.Refusal_Lines(english()),
+              std::vector<std::string>{"Line 2: " + shell::Format_Message(shell::Msg(1029, {"0x10", "16"}), english())});
 }
 
 TEST(DeviceCsv, ReasonsAreInTheUsersLanguage)
