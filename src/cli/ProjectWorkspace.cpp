@@ -1,6 +1,10 @@
 #include "cli/ProjectWorkspace.h"
 
 #include "base/Error.h"
+#include "enocean/EnOceanFile.h"
+#include "shell/Message.h"
+
+#include <ostream>
 
 #include <climits>
 #include <filesystem>
@@ -59,6 +63,32 @@ AnalysedProject Analyse_Project(const shell::Workspace& base, const std::string&
     out.Files = commission::Load_Project_Files(dir);
     out.Map = commission::Build_Data_Array_Map(out.Files, *catalog);
     return out;
+}
+
+enocean::TDevList Project_Devices(const shell::Workspace& project)
+{
+    enocean::TDevList devices;
+    const enocean::EnOceanLoadReport report = enocean::Load_Configuration(devices, project.EnOcean_File);
+    if (!report.Complete)
+        throw Error("EnOcean.xml: " + report.Text());
+    return devices;
+}
+
+int Finish_Import(Context& ctx, const shell::ImportPreview& preview, const std::function<void()>& write)
+{
+    const shell::MessageTable& messages = shell::Default_Message_Table();
+    if (!preview.Acceptable()) {
+        for (const auto& line : preview.Refusal_Lines(messages))
+            ctx.err << line << "\n";
+        ctx.err << messages.Text(shell::csv_msg::Nothing_Imported) << "\n";
+        return 1;
+    }
+    write();
+    ctx.out << shell::Format_Message(shell::Msg(shell::csv_msg::Done, {std::to_string(preview.Added),
+                                                                      std::to_string(preview.Replaced)}),
+                                     messages)
+            << "\n";
+    return 0;
 }
 
 } // namespace fabrello::cli

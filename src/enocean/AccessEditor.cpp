@@ -68,6 +68,13 @@ void EnOceanAccessEditor::Cancel_Devices_List()
     enocean::Cancel_Devices_List(DevList);
 }
 
+void EnOceanAccessEditor::Replace_Devices(TDevList devices)
+{
+    Cancel_Devices_List();
+    DevList = std::move(devices);
+    Show_EnOcean_Device_List();
+}
+
 bool EnOceanAccessEditor::Btn_OKClick()
 {
     try {

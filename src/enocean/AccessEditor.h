@@ -101,6 +101,9 @@ public:
     void Save_Configuration();
     bool Load_Configuration();
     void Cancel_Devices_List();
+    // An accepted import: 'devices' become the list (saved on OK like any
+    // other edit); the list is shown anew without a selection.
+    void Replace_Devices(TDevList devices);
 
     // OK: saves; true when the editor may close. A failed save is shown and
     // the editor stays open with its data.

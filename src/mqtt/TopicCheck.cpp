@@ -67,26 +67,34 @@ std::optional<TopicFailure> Find_Topic_Failure(const TopicTables& tables,
         return TopicFailure{publish, row, m.Text(1451) + std::to_string(row) + rule};
     };
 
-    const TextGrid& p = tables.pub;
-    const Rules pubRules{1452, 1453, 1454, 1455, 1456, 1478};
-    for (int r = 1, used = Used_Topic_Rows(p); r <= used; ++r) {
-        if (auto rule = checkCommon(p, r, pub::DataType, pub::Dimension, pub::Position,
-                                    pub::Template, byteIn, pubRules, m))
+    for (int r = 1, used = Used_Topic_Rows(tables.pub); r <= used; ++r)
+        if (auto rule = Topic_Row_Failure(tables, true, r, m, byteIn))
             return fail(r, *rule);
-        if (flagOf(p, r, pub::OnTimer)) {
-            const int32_t time = numberOf(p, r, pub::Time);
-            if (time < 1 || time > 999999999)
-                return fail(r, m.Text(1489));
-        }
-    }
 
     publish = false;
-    const TextGrid& s = tables.sub;
-    const Rules subRules{1457, 1458, 1459, 1460, 1461, 1480};
-    for (int r = 1, used = Used_Topic_Rows(s); r <= used; ++r) {
-        if (auto rule = checkCommon(s, r, sub::DataType, sub::Dimension, sub::Position,
-                                    sub::Template, byteOut, subRules, m))
+    for (int r = 1, used = Used_Topic_Rows(tables.sub); r <= used; ++r)
+        if (auto rule = Topic_Row_Failure(tables, false, r, m, byteOut))
             return fail(r, *rule);
+    return std::nullopt;
+}
+
+std::optional<std::string> Topic_Row_Failure(const TopicTables& tables, bool publish, int r,
+                                             const shell::MessageTable& m, int byteCount)
+{
+    if (!publish) {
+        const Rules subRules{1457, 1458, 1459, 1460, 1461, 1480};
+        return checkCommon(tables.sub, r, sub::DataType, sub::Dimension, sub::Position, sub::Template,
+                           byteCount, subRules, m);
+    }
+    const TextGrid& p = tables.pub;
+    const Rules pubRules{1452, 1453, 1454, 1455, 1456, 1478};
+    if (auto rule = checkCommon(p, r, pub::DataType, pub::Dimension, pub::Position, pub::Template,
+                                byteCount, pubRules, m))
+        return rule;
+    if (flagOf(p, r, pub::OnTimer)) {
+        const int32_t time = numberOf(p, r, pub::Time);
+        if (time < 1 || time > 999999999)
+            return m.Text(1489);
     }
     return std::nullopt;
 }

@@ -27,6 +27,12 @@ std::optional<std::string> Topic_Check_Failure(const TopicTables& tables,
                                                int byteIn = kDataArrayBytes,
                                                int byteOut = kDataArrayBytes);
 
+// The message of the first rule that one used row fails (without the "Error
+// row" prefix), or nullopt when it passes; 'publish' chooses the table.
+std::optional<std::string> Topic_Row_Failure(const TopicTables& tables, bool publish, int row,
+                                             const shell::MessageTable& messages,
+                                             int byteCount = kDataArrayBytes);
+
 // Runs the checks; a failure is shown as an error box and gives false.
 bool Controllo_dati(const TopicTables& tables, const shell::MessageTable& messages,
                     Prompter& prompter, int byteIn = kDataArrayBytes,

@@ -19,4 +19,16 @@ std::optional<std::string> QtFileDialogs::Save_File_Name(QWidget* parent, const 
     return name.toStdString();
 }
 
+std::optional<std::string> QtFileDialogs::Open_File_Name(QWidget* parent, const std::string& caption,
+                                                         const std::string& folder,
+                                                         const std::string& filter)
+{
+    QString name = QFileDialog::getOpenFileName(parent, QString::fromStdString(caption),
+                                                QString::fromStdString(folder),
+                                                QString::fromStdString(filter));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name.toStdString();
+}
+
 } // namespace fabrello::ui

@@ -17,11 +17,18 @@ public:
     virtual std::optional<std::string> Save_File_Name(QWidget* parent, const std::string& caption,
                                                       const std::string& folder,
                                                       const std::string& filter) = 0;
+    // An existing file to read, or nullopt when the user cancels.
+    virtual std::optional<std::string> Open_File_Name(QWidget* parent, const std::string& caption,
+                                                      const std::string& folder,
+                                                      const std::string& filter) = 0;
 };
 
 class QtFileDialogs : public FileDialogs {
 public:
     std::optional<std::string> Save_File_Name(QWidget* parent, const std::string& caption,
+                                              const std::string& folder,
+                                              const std::string& filter) override;
+    std::optional<std::string> Open_File_Name(QWidget* parent, const std::string& caption,
                                               const std::string& folder,
                                               const std::string& filter) override;
 };
@@ -38,6 +45,19 @@ public:
             return std::nullopt;
         auto n = names.front();
         names.pop_front();
+        return n;
+    }
+    // The files a user would open, in order; nullopt when none is queued.
+    std::deque<std::optional<std::string>> openNames;
+    int opened = 0;
+    std::optional<std::string> Open_File_Name(QWidget*, const std::string&, const std::string&,
+                                              const std::string&) override
+    {
+        ++opened;
+        if (openNames.empty())
+            return std::nullopt;
+        auto n = openNames.front();
+        openNames.pop_front();
         return n;
     }
 };

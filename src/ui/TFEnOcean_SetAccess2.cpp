@@ -4,10 +4,14 @@
 #include "commission/EditorCheck.h"
 #include "commission/FindingPlace.h"
 #include "ui/Guarded.h"
+#include "ui/TFCsv_Import.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
+
+#include "base/AtomicFile.h"
+#include "enocean/DeviceCsv.h"
 
 #include <QAction>
 #include <QEvent>
@@ -118,6 +122,9 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     Btn_Add_Device = operationButton(this, "Btn_Add_Device", EditorButton::Add);
     Btn_Remove_Device = operationButton(this, "Btn_Remove_Device", EditorButton::Remove);
     Btn_Modify_Device = operationButton(this, "Btn_Modify_Device", EditorButton::Modify);
+    Btn_Export_Devices = Make_Button(this, "Btn_Export_Devices");
+    Btn_Import_Devices = Make_Button(this, "Btn_Import_Devices");
+    m_csvImport = new TFCsv_Import(ctx, this);
     PM_Device_EnOcean = new QMenu(this);
     PM_Device_EnOcean->setObjectName("PM_Device_EnOcean");
     const struct {
@@ -182,6 +189,11 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     deviceButtons->addWidget(Btn_Modify_Device);
     deviceButtons->addStretch();
     devices->addLayout(deviceButtons);
+    auto* csvButtons = new QHBoxLayout;
+    csvButtons->addWidget(Btn_Export_Devices);
+    csvButtons->addWidget(Btn_Import_Devices);
+    csvButtons->addStretch();
+    devices->addLayout(csvButtons);
 
     auto* tree = new QVBoxLayout;
     auto* tabRow = new QHBoxLayout;
@@ -235,6 +247,7 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
 
     // The focus follows the columns from left to right.
     QWidget* order[] = {LB_ID_Devices_List, Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
+                        Btn_Export_Devices, Btn_Import_Devices,
                         CT_Uni_Smart_Remote, TW_UniSmart_EEP, Btn_Add_Variable,   Btn_Remove_Variable,
                         Btn_Modify_Variable, Btn_OK,           Btn_Cancel};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
@@ -251,6 +264,8 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     connect(Btn_Add_Device, &QPushButton::clicked, this, [this] { deviceOperation(EditorButton::Add); });
     connect(Btn_Remove_Device, &QPushButton::clicked, this, [this] { deviceOperation(EditorButton::Remove); });
     connect(Btn_Modify_Device, &QPushButton::clicked, this, [this] { deviceOperation(EditorButton::Modify); });
+    connect(Btn_Export_Devices, &QPushButton::clicked, this, &TFEnOcean_SetAccess2::exportCsv);
+    connect(Btn_Import_Devices, &QPushButton::clicked, this, &TFEnOcean_SetAccess2::importCsv);
     connect(Btn_Add_Variable, &QPushButton::clicked, this, [this] { variableOperation(EditorButton::Add); });
     connect(Btn_Remove_Variable, &QPushButton::clicked, this,
             [this] { variableOperation(EditorButton::Remove); });
@@ -337,6 +352,11 @@ void TFEnOcean_SetAccess2::Set_Lang()
         ops[i]->setToolTip(qs(m[1207 + i]));
         ops[i]->setAccessibleName(qs(m[1207 + i]));
     }
+    Btn_Export_Devices->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
+    Btn_Import_Devices->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
+    Btn_Export_Devices->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
+    Btn_Import_Devices->setToolTip(qs(m[shell::csv_msg::Hint_Import_Csv]));
+    Assign_Mnemonics({Btn_OK, Btn_Cancel, Btn_Export_Devices, Btn_Import_Devices});
     // The device menu says what the device buttons say.
     const auto items = PM_Device_EnOcean->actions();
     items[0]->setText(qs(m[1207]));
@@ -473,6 +493,31 @@ void TFEnOcean_SetAccess2::deviceOperation(EditorButton button)
         showTree();
         showGrid();
     }
+}
+
+void TFEnOcean_SetAccess2::exportCsv()
+{
+    guarded(m_ctx.prompter, [&] {
+        // The list as the editor holds it, unsaved edits included.
+        if (auto file = Ask_Csv_Export_File(m_ctx, this))
+            Write_File_Atomic(*file, enocean::Devices_Csv(m_editor->DevList), FileAccess::OwnerOnly);
+    });
+}
+
+void TFEnOcean_SetAccess2::importCsv()
+{
+    guarded(m_ctx.prompter, [&] {
+        const auto bytes = Ask_Csv_Import_Bytes(m_ctx, this);
+        if (!bytes)
+            return;
+        enocean::DeviceImport import =
+            enocean::Import_Devices_Csv(*bytes, m_editor->DevList, m_catalog, m_ctx.messages());
+        if (!m_csvImport->Execute(import.Preview, shell::csv_msg::Title_Devices))
+            return;
+        // Saved with OK, as every other change of the list.
+        m_editor->Replace_Devices(std::move(import.Result));
+        showDeviceList();
+    });
 }
 
 void TFEnOcean_SetAccess2::variableOperation(EditorButton button)

@@ -29,6 +29,7 @@ class QTreeWidgetItem;
 namespace fabrello::ui {
 
 class EnOceanListening;
+class TFCsv_Import;
 class TFEnOcean_Device;
 class TFEnOcean_Variable;
 
@@ -88,6 +89,10 @@ private:
     bool Show_Variable_Dialog(enocean::EnOceanVariableForm& form) override;
 
     void deviceOperation(enocean::EditorButton button);
+    // The device list out to a CSV file and in from one (TFCsv_Import shows
+    // what an import changes before anything does).
+    void exportCsv();
+    void importCsv();
     void variableOperation(enocean::EditorButton button);
     void listClicked(int row);
     void treeClicked(QTreeWidgetItem* item);
@@ -118,6 +123,9 @@ private:
     QPushButton* Btn_Add_Device;
     QPushButton* Btn_Remove_Device;
     QPushButton* Btn_Modify_Device;
+    QPushButton* Btn_Export_Devices;
+    QPushButton* Btn_Import_Devices;
+    TFCsv_Import* m_csvImport;
     QMenu* PM_Device_EnOcean;
     QTabBar* CT_Uni_Smart_Remote;
     QLabel* L_Tree_Device;

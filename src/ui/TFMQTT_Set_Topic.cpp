@@ -1,11 +1,14 @@
 #include "ui/TFMQTT_Set_Topic.h"
 
+#include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "commission/EditorCheck.h"
 #include "commission/FindingPlace.h"
 #include "mqtt/TopicCheck.h"
+#include "mqtt/TopicCsv.h"
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
+#include "ui/TFCsv_Import.h"
 #include "ui/TFTopicTemplate.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -96,6 +99,9 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     Btn_InsRow = Make_Button(this, "Btn_InsRow");
     Btn_CopyRow = Make_Button(this, "Btn_CopyRow");
     Btn_PasteRow = Make_Button(this, "Btn_PasteRow");
+    Btn_Export_Topics = Make_Button(this, "Btn_Export_Topics");
+    Btn_Import_Topics = Make_Button(this, "Btn_Import_Topics");
+    m_csvImport = new TFCsv_Import(ctx, this);
     Btn_OK = Make_Button(this, "Btn_OK");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
     // Enter presses the focused button; elsewhere outside the tables, OK.
@@ -103,7 +109,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     Set_Default_Button(Btn_OK);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Export_Topics, Btn_Import_Topics})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(Btn_OK);
@@ -118,7 +124,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     setTabOrder(PC_MQTT, ACG_Pub);
     setTabOrder(ACG_Pub, ACG_Sub);
     QWidget* previous = ACG_Sub;
-    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Export_Topics, Btn_Import_Topics,
+                           Btn_OK, Btn_Cancel}) {
         setTabOrder(previous, b);
         previous = b;
     }
@@ -129,6 +136,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     connect(Btn_InsRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_InsRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_PasteRowClick);
+    connect(Btn_Export_Topics, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Export_TopicsClick);
+    connect(Btn_Import_Topics, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_Import_TopicsClick);
 
     // The row operations from each table's context menu and keys; they act
     // where the table has the focus and no cell editor is open.
@@ -180,7 +189,12 @@ void TFMQTT_Set_Topic::Set_Lang()
     Btn_InsRow->setToolTip(qs(m[1411]));
     Btn_CopyRow->setToolTip(qs(m[1412]));
     Btn_PasteRow->setToolTip(qs(m[1413]));
-    Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
+    Btn_Export_Topics->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
+    Btn_Import_Topics->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
+    Btn_Export_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
+    Btn_Import_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Import_Csv]));
+    Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel, Btn_Export_Topics,
+                      Btn_Import_Topics});
     PC_MQTT->setTabText(0, qs(m[1433]));
     PC_MQTT->setTabText(1, qs(m[1434]));
     for (size_t i = 0; i < m_rowActions.size(); ++i)
@@ -195,6 +209,31 @@ void TFMQTT_Set_Topic::Set_Lang()
     m_subModel->headersChanged();
     ACG_Pub->fitHeaders();
     ACG_Sub->fitHeaders();
+}
+
+void TFMQTT_Set_Topic::Btn_Export_TopicsClick()
+{
+    guarded(m_ctx.prompter, [&] {
+        // The tables as they stand, unsaved edits included.
+        if (auto file = Ask_Csv_Export_File(m_ctx, this))
+            Write_File_Atomic(*file, mqtt::Topics_Csv(Editor.tables));
+    });
+}
+
+void TFMQTT_Set_Topic::Btn_Import_TopicsClick()
+{
+    guarded(m_ctx.prompter, [&] {
+        const auto bytes = Ask_Csv_Import_Bytes(m_ctx, this);
+        if (!bytes)
+            return;
+        mqtt::TopicImport import = mqtt::Import_Topics_Csv(*bytes, Editor.tables, m_ctx.messages());
+        if (!m_csvImport->Execute(import.Preview, shell::csv_msg::Title_Topics))
+            return;
+        // Saved with OK, as every other change of the tables.
+        m_pubModel->resetWith([&] { m_subModel->resetWith([&] { Editor.tables = std::move(import.Result); }); });
+        for (GridView* grid : {ACG_Pub, ACG_Sub})
+            grid->applyHiddenColumns();
+    });
 }
 
 void TFMQTT_Set_Topic::FormShow()

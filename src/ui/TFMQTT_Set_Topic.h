@@ -23,6 +23,7 @@ namespace fabrello::ui {
 
 class GridView;
 class TextGridModel;
+class TFCsv_Import;
 class TFTopicTemplate;
 
 class TFMQTT_Set_Topic : public QDialog {
@@ -57,6 +58,10 @@ public:
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
+    // Both tables out to a CSV file and in from one (TFCsv_Import shows what
+    // an import changes before anything does).
+    void Btn_Export_TopicsClick();
+    void Btn_Import_TopicsClick();
     // A double-click on a data cell of a table; true when it opened the
     // template editor.
     bool ACG_MQTT_DblClickCell(GridView* grid, int row, int col);
@@ -92,6 +97,9 @@ private:
     QPushButton* Btn_InsRow;
     QPushButton* Btn_CopyRow;
     QPushButton* Btn_PasteRow;
+    QPushButton* Btn_Export_Topics;
+    QPushButton* Btn_Import_Topics;
+    TFCsv_Import* m_csvImport;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     std::vector<QAction*> m_rowActions; // per table: delete, insert, copy, paste
