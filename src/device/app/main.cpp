@@ -3,6 +3,7 @@
 #include "device/SimulatedDevice.h"
 
 #include "base/IntFromText.h"
+#include "shell/ProgramLayout.h"
 
 #include <csignal>
 #include <cstdio>
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
             return usage("unknown argument '" + a + "'");
         }
     }
+    if (state.empty())
+        state = shell::Default_Device_State_Dir().string();
     if (state.empty())
         return usage("--state DIR is required");
     const auto ip = boot::Parse_Ipv4(address);
