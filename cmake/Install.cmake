@@ -26,7 +26,7 @@ set(res ${CMAKE_SOURCE_DIR}/resources)
 install(DIRECTORY ${res}/LANGUAGE ${res}/CAT_EnOcean ${res}/PROJECTS
   DESTINATION ${FABRELLO_INSTALL_DATADIR}
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-  PATTERN ".gitkeep" EXCLUDE)
+  REGEX "/\\.[^/]*$" EXCLUDE)
 if(TARGET sim_firmware)
   install(FILES ${FABRELLO_STAGE_DIR}/MASTER/SimZRC.sim DESTINATION ${FABRELLO_INSTALL_DATADIR}/MASTER)
 endif()
@@ -59,7 +59,7 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(install_docs ALL DEPENDS ${man_pages} ${changelog})
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${changelog}
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fabrello)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -68,17 +68,19 @@ set(CPACK_PACKAGE_VENDOR Corvane)
 set(CPACK_PACKAGE_CONTACT "Corvane <support@corvane.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of the EnOcean / MQTT - Converter")
+# CPack puts the summary on the Description line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "configurator of the EnOcean / MQTT - Converter
- Fabrello configures the EnOcean / MQTT - Converter, a device that receives
- EnOcean radio telegrams, decodes them into a data array and publishes the
- values to an MQTT broker. A wizard leads through the configuration: the
- device's communication parameters, the EnOcean devices and their variables,
- the MQTT topics, and the update of the device over the network.
- .
- The package holds the window program fabrello, the command-line program
- fabrello-cli, the updater Ethernet_Update and a simulated converter,
- fabrello-device.")
+"Fabrello configures the EnOcean / MQTT - Converter, a device that receives
+EnOcean radio telegrams, decodes them into a data array and publishes the
+values to an MQTT broker. A wizard leads through the configuration: the
+device's communication parameters, the EnOcean devices and their variables,
+the MQTT topics, and the update of the device over the network.
+
+The package holds the window program fabrello, the command-line program
+fabrello-cli, the updater Ethernet_Update and a simulated converter,
+fabrello-device.")
+# The window needs a Qt platform plugin, which Qt loads at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,7 @@ protected:
 struct User {
     TempDir tmp;
     fs::path home = tmp / "home";
+    fs::path runtime = tmp / "runtime"; // the session's folder, which a desktop provides
     std::vector<std::string> prefix;
     bool switched = false;
 
@@ -86,14 +88,18 @@ struct User {
     {
         fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         fs::create_directory(home);
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
         if (::geteuid() == 0 && onPath("setpriv")
             && Run_Program({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "true"}).status == 0) {
             EXPECT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+            EXPECT_EQ(::chown(runtime.c_str(), kUser, kUser), 0);
             prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
             switched = true;
         }
         prefix.insert(prefix.end(), {"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME",
-                                     "HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen"});
+                                     "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                                     "QT_QPA_PLATFORM=offscreen"});
     }
     std::vector<std::string> argv(const fs::path& program, const std::vector<std::string>& args) const
     {
@@ -141,14 +147,15 @@ TEST_F(Installed, TheTreeHoldsProgramsDataDesktopFilesAndManualPages)
         s_prefix / "share/applications/fabrello.desktop",
         s_prefix / "share/metainfo/example.corvane.Fabrello.metainfo.xml",
         s_prefix / "share/doc/fabrello/copyright",
+        s_prefix / "share/doc/fabrello/changelog.gz",
     };
     for (const char* page : {"fabrello", "fabrello-cli", "Ethernet_Update", "fabrello-device"})
         expected.push_back(s_prefix / "share/man/man1" / (std::string(page) + ".1.gz"));
-    if (fs::exists(s_prefix.parent_path().parent_path())) { // the window programs are built with the GUI
-    }
     for (const auto& f : expected)
         EXPECT_TRUE(fs::is_regular_file(f)) << f;
     EXPECT_FALSE(fs::exists(data() / "PROJECTS/Demo/bin/.gitkeep"));
+    EXPECT_FALSE(fs::exists(data() / "LANGUAGE/.keep"));
+    EXPECT_TRUE(fs::is_directory(data() / "PROJECTS/Demo/bin"));
 
     // Each icon is a PNG of its size (width and height from the IHDR chunk).
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -260,8 +267,8 @@ TEST_F(Installed, AnOrdinaryUserConfiguresAndUpdatesADeviceWritingOnlyIntoTheHom
                              || r.rfind(".local/share/Fabrello", 0) == 0;
         EXPECT_TRUE(allowed) << "written outside the user's folders: " << r;
     }
-    std::vector<std::string> top;
+    std::set<std::string> top;
     for (const auto& e : fs::directory_iterator(user.tmp.path()))
-        top.push_back(e.path().filename().string());
-    EXPECT_EQ(top, std::vector<std::string>{"home"});
+        top.insert(e.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"home", "runtime"}));
 }
