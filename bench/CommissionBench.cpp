@@ -12,6 +12,12 @@
 //     byte: the lint has warnings to report, as a real full configuration would);
 //   - TLS with server and client authentication: real certificates and an
 //     encrypted client key, made with OpenSSL when the benchmark starts.
+//
+// A hostile configuration besides: N copies of one variable on the bytes that
+// subscribe rows also write (BM_*Overlapping/N, N = 250, 1000, 4000). Every
+// copy overlaps every other, so a check that looks at pairs grows with N * N;
+// the overlaps are found by sorting, so LoadMapLintOverlapping/N over
+// LoadOverlapping/N stays about the same as N grows.
 #include "base/AtomicFile.h"
 #include "commission/DataArrayMap.h"
 #include "commission/Lint.h"
@@ -155,8 +161,23 @@ std::string devices()
     return s + "</DevicesList></EnOcean><!--SW_VERSION = 1.000-->";
 }
 
+// One device with 'copies' copies of one 8-bit variable at byte 800.
+std::string copiesOfOneVariable(int copies)
+{
+    std::string s = "<EnOcean><DevicesList><Device Id=\"25165824\" Secure_Type=\"0\" Key=\"\" RollCode=\"\" "
+                    "RollCodeAlg=\"0\" RollCodeTx=\"0\" CMACAlg=\"0\" DataCript=\"0\" PTM=\"0\"><UnidirectionalList>"
+                    "<RorgFuncType RorgNum=\"165\" FuncNum=\"2\" TypeNum=\"5\"><VariablesList>";
+    for (int i = 0; i < copies; ++i)
+        s += "<Variable CaseInd=\"0\" Data=\"D\" BitOffs=\"8\" BitSize=\"8\" Position=\"800\" BitStart=\"0\"/>";
+    return s + "</VariablesList></RorgFuncType></UnidirectionalList><SmartACKList/><Remote/></Device>"
+               "</DevicesList></EnOcean><!--SW_VERSION = 1.000-->";
+}
+
+constexpr int kCopies[] = {250, 1000, 4000};
+
 struct Fixture {
     std::filesystem::path root, project, plain;
+    std::filesystem::path overlapping[3];
     fabrello::enocean::TCatalog_EnOcean catalog;
 
     Fixture()
@@ -175,6 +196,13 @@ struct Fixture {
             fabrello::Write_File_Atomic(*dir / "ParGen.xml", parGen(dir == &project));
             fabrello::Write_File_Atomic(*dir / "MQTT_Set_Topic.xml", topics());
             fabrello::Write_File_Atomic(*dir / "EnOcean.xml", devices());
+        }
+        for (int i = 0; i < 3; ++i) {
+            overlapping[i] = root / ("Overlapping" + std::to_string(kCopies[i]));
+            std::filesystem::create_directories(overlapping[i]);
+            fabrello::Write_File_Atomic(overlapping[i] / "ParGen.xml", parGen(false));
+            fabrello::Write_File_Atomic(overlapping[i] / "MQTT_Set_Topic.xml", topics());
+            fabrello::Write_File_Atomic(overlapping[i] / "EnOcean.xml", copiesOfOneVariable(kCopies[i]));
         }
     }
     ~Fixture()
@@ -226,6 +254,38 @@ void BM_LoadMap(benchmark::State& state)
     }
 }
 
+const std::filesystem::path& overlapping(const benchmark::State& state)
+{
+    for (int i = 0; i < 3; ++i)
+        if (state.range(0) == kCopies[i])
+            return fixture().overlapping[i];
+    throw std::runtime_error("no such configuration");
+}
+
+void BM_LoadOverlapping(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ProjectFiles files = Load_Project_Files(overlapping(state));
+        size_t devices = files.Devices.size();
+        benchmark::DoNotOptimize(devices);
+    }
+}
+
+void BM_LoadMapLintOverlapping(benchmark::State& state)
+{
+    const std::time_t now = std::time(nullptr);
+    size_t findings = 0;
+    for (auto _ : state) {
+        ProjectFiles files = Load_Project_Files(overlapping(state));
+        DataArrayMap map = Build_Data_Array_Map(files, fixture().catalog);
+        findings = Lint_Project(files, map, now).size();
+    }
+    state.counters["findings"] = double(findings);
+}
+
+BENCHMARK(BM_LoadOverlapping)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMapLintOverlapping)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 // Argument 0: the full configuration with TLS material; 1: the same without TLS.
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -239,6 +299,10 @@ int main(int argc, char** argv)
     return fabrello::bench::Run_With_Ratios(argc, argv, [](const std::string& name) {
             // Each figure against loading the same project: /0 with TLS, /1 without.
             const auto slash = name.rfind('/');
-            return slash == std::string::npos ? std::string() : "BM_Load" + name.substr(slash);
+            if (slash == std::string::npos)
+                return std::string();
+            if (name.find("Overlapping") != std::string::npos)
+                return "BM_LoadOverlapping" + name.substr(slash);
+            return "BM_Load" + name.substr(slash);
         }, [] { fixture(); });
 }

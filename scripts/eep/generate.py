@@ -16,7 +16,7 @@ from typing import List
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from eepdef import DataCondition, Field, StatusCondition, info_text  # noqa: E402
+from eepdef import DataCondition, Field, StatusCondition, fmt_num, info_text  # noqa: E402
 from profiles import CATALOGUE  # noqa: E402
 import check  # noqa: E402
 
@@ -108,7 +108,35 @@ def write_field(w: Writer, f: Field, length):
         w.leaf("info", info_text(f, length))
     w.leaf("bitoffs", str(f.offs))
     w.leaf("bitsize", str(f.size))
+    if not f.reserved:
+        write_engineering(w, f)
     w.close("datafield")
+
+
+def write_engineering(w: Writer, f: Field):
+    """What the raw value means: valid range, the scaled range it maps to
+    linearly, the unit and the enumeration entries (read by the program for
+    the engineering values of `decode`)."""
+    if f.valid is not None:
+        w.open("range")
+        w.leaf("min", fmt_num(f.valid[0]))
+        w.leaf("max", fmt_num(f.valid[1]))
+        w.close("range")
+        if f.scale is not None:
+            w.open("scale")
+            w.leaf("min", fmt_num(f.scale[0]))
+            w.leaf("max", fmt_num(f.scale[1]))
+            w.close("scale")
+    if f.unit:
+        w.leaf("unit", f.unit)
+    if f.enum:
+        w.open("enum")
+        for value, meaning in f.enum:
+            w.open("item")
+            w.leaf("value", value.strip())
+            w.leaf("description", meaning)
+            w.close("item")
+        w.close("enum")
 
 
 def build() -> str:

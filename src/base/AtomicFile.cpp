@@ -634,6 +634,28 @@ void Remove_Retired_File_Set(RetiredFileSet& retired)
     retired = RetiredFileSet{};
 }
 
+void Remove_File_Set_Leftovers(const fs::path& folderArg, const std::vector<std::string>& names)
+{
+    fs::path folder = folderPath(folderArg);
+    std::error_code ec;
+    if (fs::is_symlink(folder, ec)) {
+        fs::path real = fs::canonical(folder, ec);
+        if (ec)
+            return;
+        folder = real;
+    }
+    fs::path parent = folder.parent_path();
+    if (parent.empty())
+        parent = ".";
+    Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd)
+        return;
+    std::vector<PendingFile> files;
+    for (const std::string& n : names)
+        files.push_back({n, {}});
+    removeLeftovers(parentFd.get(), folder.filename().string(), &files);
+}
+
 bool Read_File(const fs::path& path, std::string& out, std::string* error)
 {
     auto failed = [&](const std::string& why) {

@@ -101,6 +101,15 @@ void Write_File_Set_Atomic(const std::filesystem::path& folder, const std::vecto
 // removal of any leftover) and empties it.
 void Remove_Retired_File_Set(RetiredFileSet& retired);
 
+// Removes what writes of the set 'folder' (files named 'names') left beside it
+// when their process was killed or the power failed: a prepared or retired
+// set's folder, and an old folder moved aside, which is put back first when
+// the folder itself is missing. The next write of the set does the same; a
+// program that keeps secrets in the set calls it when it starts, so that no
+// copy stays until then. Leftovers of a writer that still runs are kept.
+// Best effort: never throws.
+void Remove_File_Set_Leftovers(const std::filesystem::path& folder, const std::vector<std::string>& names);
+
 // Reads a whole regular file. Returns false when it cannot be opened or read,
 // or is not a regular file (a folder, a named pipe, a device: opening those
 // never blocks); 'error' (when given) then says why, naming the file.

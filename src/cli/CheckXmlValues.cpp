@@ -11,23 +11,65 @@
 namespace fabrello::cli {
 namespace {
 
-void collect(const pugi::xml_node& node, const std::string& path, std::vector<std::string>& problems)
+// No file the program writes nests its elements more than a few levels; a
+// deeper file was not written by it and is not walked further.
+constexpr size_t kMaxDepth = 64;
+
+void report(const std::string& where, const char* value, std::vector<std::string>& problems)
 {
-    auto report = [&](const std::string& where, const char* value) {
-        const std::string problem = Xml_Text_Problem(value);
-        if (!problem.empty())
-            problems.push_back("the value of " + where + " holds " + problem
-                               + ", which XML cannot carry: saving this file, or an export or update that "
-                                 "carries the value, would be refused");
-    };
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        report(path + "@" + a.name(), a.value());
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element)
-            collect(child, path.empty() ? std::string(child.name()) : path + "/" + child.name(), problems);
-        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            report(path, child.value());
+    const std::string problem = Xml_Text_Problem(value);
+    if (!problem.empty())
+        problems.push_back("the value of " + where + " holds " + problem
+                           + ", which XML cannot carry: saving this file, or an export or update that "
+                             "carries the value, would be refused");
+}
+
+// Visits every element below 'root' in document order without recursion: a
+// hostile file may nest elements as deep as its size allows. The path of the
+// element is one text that grows and shrinks with the walk.
+void collect(const pugi::xml_node& root, std::vector<std::string>& problems)
+{
+    std::string path;
+    std::vector<size_t> pathLength; // the length of 'path' above each open element
+    bool tooDeep = false;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        bool descended = false;
+        if (node.type() == pugi::node_element) {
+            if (pathLength.size() >= kMaxDepth) {
+                tooDeep = true;
+            } else {
+                pathLength.push_back(path.size());
+                if (!path.empty())
+                    path += '/';
+                path += node.name();
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                    report(path + "@" + a.name(), a.value(), problems);
+                if (node.first_child()) {
+                    node = node.first_child();
+                    descended = true;
+                } else {
+                    path.resize(pathLength.back());
+                    pathLength.pop_back();
+                }
+            }
+        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            report(path, node.value(), problems);
+        }
+        if (descended)
+            continue;
+        // On to the next sibling, closing the elements whose children are all seen.
+        while (node && !node.next_sibling() && node.parent() != root) {
+            node = node.parent();
+            path.resize(pathLength.back());
+            pathLength.pop_back();
+        }
+        node = node ? node.next_sibling() : node;
     }
+    if (tooDeep)
+        problems.push_back("its elements are nested more than " + std::to_string(kMaxDepth)
+                           + " levels deep, deeper than any file the program writes; the values below that "
+                             "depth were not checked");
 }
 
 // A file that is missing or not XML at all is the editor check's to report.
@@ -36,7 +78,7 @@ std::vector<std::string> valuesOf(const std::filesystem::path& file)
     std::vector<std::string> problems;
     pugi::xml_document doc;
     if (Load_Xml_File(file, doc))
-        collect(doc, "", problems);
+        collect(doc, problems);
     return problems;
 }
 

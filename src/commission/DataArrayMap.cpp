@@ -95,7 +95,7 @@ std::string MapVariable::Label() const
 
 shell::Message MapVariable::Label_Message() const
 {
-    const std::string caseNumber = std::to_string(Case_Index + 1);
+    const std::string caseNumber = std::to_string(int64_t(Case_Index) + 1);
     if (Case_Title.empty())
         return shell::Msg(msg::kVariable, {Device_Id, Eep_Text(), caseNumber, Quoted_One_Line(Data)});
     return shell::Msg(msg::kVariableTitled, {Device_Id, Eep_Text(), caseNumber, Case_Title, Quoted_One_Line(Data)});
@@ -154,9 +154,13 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
                 m.Position = var.FPosition;
                 m.Bit_Start = var.FBitStart;
                 m.Bit_Size = var.FBitSize;
-                m.First_Bit = int64_t(var.FPosition) * 8 + var.FBitStart;
-                m.End_Bit = m.First_Bit + std::max<int64_t>(var.FBitSize, 0);
-                m.Inside = m.First_Bit >= 0 && m.End_Bit <= int64_t(kArrayBytes) * 8;
+                // The converter gets these as unsigned 32-bit numbers (a
+                // negative start bit is a huge one) and writes nothing for a
+                // variable wider than 64 bits (doc/virtual-converter.md).
+                m.First_Bit = int64_t(uint32_t(var.FPosition)) * 8 + uint32_t(var.FBitStart);
+                const uint32_t bits = uint32_t(var.FBitSize);
+                m.End_Bit = m.First_Bit + (bits > 64 ? 0 : bits);
+                m.Inside = m.End_Bit <= int64_t(kArrayBytes) * 8;
                 map.Variables.push_back(std::move(m));
             }
         }

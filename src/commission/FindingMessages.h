@@ -55,9 +55,13 @@ enum : int {
     kC004WrongPassword = 2064,
     kC005 = 2065,
     kC006 = 2066,
+    kA001Group = 2067,
+    kA007Group = 2068,
+    kNameList = 2069,        // %1; %2
+    kNameListMore = 2070,    // %1 and %2 more
 
     kFirst = kDevice,
-    kLast = kC006,
+    kLast = kNameListMore,
 };
 
 } // namespace fabrello::commission::msg

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -108,7 +107,7 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
             std::snprintf(e, sizeof e, "%02X-%02X-%02X", unsigned(eep.FRorgNum), unsigned(eep.FFuncNum),
                           unsigned(eep.FTypeNum));
             out.push_back(Make_Finding("D005", Level::Warning, kEnOcean, Msg(msg::kDeviceEep, {where, e, var.FData}),
-                                       Msg(msg::kD005, {std::to_string(var.FCaseIndex + 1)})));
+                                       Msg(msg::kD005, {std::to_string(int64_t(var.FCaseIndex) + 1)})));
         }
         size_t smartAckVars = 0;
         for (const auto& eep : dev.SmartACKList)
@@ -119,40 +118,189 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
     }
 }
 
+// How many entries of a group a finding names; the rest are counted.
+constexpr size_t kNamedInGroup = 5;
+
+// "A; B; C and 4 more": the names of the first entries of a list of 'total'
+// (at least one name) and the count of the rest.
+Message nameList(const std::vector<Message>& names, size_t total)
+{
+    Message list = names.back();
+    for (size_t i = names.size() - 1; i-- > 0;)
+        list = Msg(msg::kNameList, {names[i], std::move(list)});
+    if (total > names.size())
+        list = Msg(msg::kNameListMore, {std::move(list), std::to_string(total - names.size())});
+    return list;
+}
+
+// A half-open range [First, End) of bits or bytes written by one entry.
+struct Span {
+    int64_t First = 0, End = 0;
+    uint32_t Entry = 0;
+};
+
+// Sorts the spans by their start and gives each group of spans that overlap
+// one another, directly or through others: a sweep, O(n log n) for n spans.
+template <typename OnGroup>
+void overlapGroups(std::vector<Span>& spans, OnGroup onGroup)
+{
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.First != b.First ? a.First < b.First : a.Entry < b.Entry; });
+    for (size_t begin = 0; begin < spans.size();) {
+        size_t stop = begin + 1;
+        int64_t end = spans[begin].End;
+        for (; stop < spans.size() && spans[stop].First < end; ++stop)
+            end = std::max(end, spans[stop].End);
+        onGroup(begin, stop, end);
+        begin = stop;
+    }
+}
+
+// Variables that write the same bits: one finding per group of them. A pair
+// is named at the first byte they share, placed at the later variable (the
+// one that overwrites); a larger group is placed at its last variable and
+// names the others.
+void bitOverlapFindings(const DataArrayMap& map, std::vector<Finding>& out)
+{
+    const auto& vars = map.Variables;
+    const int64_t arrayBits = int64_t(kArrayBytes) * 8;
+    std::vector<Span> spans;
+    for (uint32_t i = 0; i < vars.size(); ++i) {
+        const int64_t first = std::max<int64_t>(vars[i].First_Bit, 0), end = std::min(vars[i].End_Bit, arrayBits);
+        if (first < end)
+            spans.push_back({first, end, i});
+    }
+    std::vector<uint32_t> members;
+    overlapGroups(spans, [&](size_t begin, size_t stop, int64_t end) {
+        if (stop - begin < 2)
+            return;
+        members.clear();
+        for (size_t i = begin; i < stop; ++i)
+            members.push_back(spans[i].Entry);
+        std::sort(members.begin(), members.end());
+        const MapVariable& last = vars[members.back()];
+        if (members.size() == 2) {
+            const int64_t shared = std::max(vars[members[0]].First_Bit, last.First_Bit) / 8;
+            out.push_back(Make_Finding("A001", Level::Error, kEnOcean, last.Label_Message(),
+                                       Msg(msg::kA001, {vars[members[0]].Label_Message(), std::to_string(shared)})));
+            return;
+        }
+        std::vector<Message> others;
+        for (size_t i = 0; i + 1 < members.size() && others.size() < kNamedInGroup; ++i)
+            others.push_back(vars[members[i]].Label_Message());
+        out.push_back(Make_Finding("A001", Level::Error, kEnOcean, last.Label_Message(),
+                                   Msg(msg::kA001Group, {std::to_string(members.size() - 1),
+                                                         Bytes_Message(spans[begin].First / 8, (end - 1) / 8),
+                                                         nameList(others, members.size() - 1)})));
+    });
+}
+
+// Subscribe rows and what else writes their bytes (variables or other
+// subscribe rows): one finding per group of entries that share bytes with a
+// subscribe row. Variables that only share bytes with one another (bits
+// packed in one byte) do not join a group. Subscribe rows are grouped first;
+// a variable then joins every group whose bytes it meets, which may merge
+// neighbouring groups.
+void receiverFindings(const DataArrayMap& map, std::vector<Finding>& out)
+{
+    const auto& vars = map.Variables;
+    std::vector<Span> rows;
+    for (uint32_t i = 0; i < map.Subscribe.size(); ++i) {
+        const auto& t = map.Subscribe[i];
+        const int64_t first = std::min<int64_t>(t.Position, kArrayBytes);
+        const int64_t end = std::min<int64_t>(t.Position + t.Length, kArrayBytes);
+        if (first >= 0 && first < end)
+            rows.push_back({first, end, i});
+    }
+    // Groups of subscribe rows: disjoint byte ranges in byte order.
+    struct Group {
+        int64_t First = 0, End = 0;
+        size_t Begin = 0, Stop = 0; // its rows in 'rows'
+    };
+    std::vector<Group> groups;
+    overlapGroups(rows, [&](size_t begin, size_t stop, int64_t end) {
+        groups.push_back({rows[begin].First, end, begin, stop});
+    });
+    if (groups.empty())
+        return;
+    // Each variable joins the groups it meets; 'bridges' counts, between group
+    // k and k + 1, the variables that meet both (a difference array).
+    std::vector<int64_t> bridges(groups.size() + 1, 0);
+    std::vector<std::pair<size_t, uint32_t>> joined; // (first group met, variable)
+    for (uint32_t v = 0; v < vars.size(); ++v) {
+        const int64_t first = std::max<int64_t>(vars[v].First_Bit, 0) / 8;
+        const int64_t end = (std::min(vars[v].End_Bit, int64_t(kArrayBytes) * 8) + 7) / 8;
+        if (first >= end)
+            continue;
+        auto from = std::partition_point(groups.begin(), groups.end(), [&](const Group& g) { return g.End <= first; });
+        auto to = std::partition_point(from, groups.end(), [&](const Group& g) { return g.First < end; });
+        if (from == to)
+            continue;
+        const size_t a = size_t(from - groups.begin()), b = size_t(to - groups.begin()) - 1;
+        joined.push_back({a, v});
+        ++bridges[a];
+        --bridges[b];
+    }
+    std::sort(joined.begin(), joined.end());
+
+    std::vector<uint32_t> subs;
+    std::vector<uint32_t> writers;
+    int64_t open = 0;
+    size_t next = 0;
+    for (size_t k = 0; k < groups.size();) {
+        // Groups k .. m-1 form one, bridged by variables.
+        size_t m = k;
+        do
+            open += bridges[m++];
+        while (open > 0 && m < groups.size());
+        subs.clear();
+        writers.clear();
+        for (size_t g = k; g < m; ++g)
+            for (size_t r = groups[g].Begin; r < groups[g].Stop; ++r)
+                subs.push_back(rows[r].Entry);
+        for (; next < joined.size() && joined[next].first < m; ++next)
+            writers.push_back(joined[next].second);
+        std::sort(subs.begin(), subs.end());
+        std::sort(writers.begin(), writers.end());
+        const int64_t firstByte = groups[k].First, lastByte = groups[m - 1].End - 1;
+        k = m;
+        if (subs.size() + writers.size() < 2)
+            continue;
+        if (subs.size() + writers.size() == 2) {
+            // A pair, named at the first byte both write.
+            if (writers.empty()) {
+                const auto& earlier = map.Subscribe[subs[0]];
+                const auto& later = map.Subscribe[subs[1]];
+                out.push_back(Make_Finding("A007", Level::Warning, kTopics, later.Label_Message(),
+                                           Msg(msg::kA007, {std::to_string(std::max(earlier.Position, later.Position)),
+                                                            earlier.Label_Message()})));
+            } else {
+                const auto& row = map.Subscribe[subs[0]];
+                const int64_t shared = std::max<int64_t>(row.Position, vars[writers[0]].First_Bit / 8);
+                out.push_back(Make_Finding("A007", Level::Warning, kTopics, row.Label_Message(),
+                                           Msg(msg::kA007, {std::to_string(shared),
+                                                            vars[writers[0]].Label_Message()})));
+            }
+            continue;
+        }
+        std::vector<Message> others;
+        for (size_t i = 1; i < subs.size() && others.size() < kNamedInGroup; ++i)
+            others.push_back(map.Subscribe[subs[i]].Label_Message());
+        for (size_t i = 0; i < writers.size() && others.size() < kNamedInGroup; ++i)
+            others.push_back(vars[writers[i]].Label_Message());
+        const size_t count = subs.size() + writers.size() - 1;
+        out.push_back(Make_Finding("A007", Level::Warning, kTopics, map.Subscribe[subs[0]].Label_Message(),
+                                   Msg(msg::kA007Group, {std::to_string(count), Bytes_Message(firstByte, lastByte),
+                                                         nameList(others, count)})));
+    }
+}
+
 void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
 {
     const auto& vars = map.Variables;
-    // Overlapping writers, reported once per pair at the first byte they share.
-    std::set<std::pair<uint32_t, uint32_t>> varPairs;
-    std::set<std::pair<uint32_t, uint32_t>> subVarPairs; // (subscribe row, variable)
-    std::set<std::pair<uint32_t, uint32_t>> subPairs;
     std::vector<Finding> overlaps, receivers;
-    for (int b = 0; b < kArrayBytes; ++b) {
-        const auto& byte = map.Bytes[size_t(b)];
-        for (size_t i = 0; i < byte.Writers.size(); ++i)
-            for (size_t k = i + 1; k < byte.Writers.size(); ++k) {
-                const auto& a = byte.Writers[i];
-                const auto& c = byte.Writers[k];
-                if (!(a.Bits & c.Bits) || !varPairs.emplace(a.Variable, c.Variable).second)
-                    continue;
-                overlaps.push_back(Make_Finding("A001", Level::Error, kEnOcean, vars[c.Variable].Label_Message(),
-                                                Msg(msg::kA001, {vars[a.Variable].Label_Message(), std::to_string(b)})));
-            }
-        // A subscribe row and the writer it overwrites (a variable or another subscribe row).
-        auto overwrites = [&](const MapTopic& row, Message other) {
-            receivers.push_back(Make_Finding("A007", Level::Warning, kTopics, row.Label_Message(),
-                                             Msg(msg::kA007, {std::to_string(b), std::move(other)})));
-        };
-        for (size_t i = 0; i < byte.Receivers.size(); ++i) {
-            const uint32_t s = byte.Receivers[i];
-            for (const auto& w : byte.Writers)
-                if (subVarPairs.emplace(s, w.Variable).second)
-                    overwrites(map.Subscribe[s], vars[w.Variable].Label_Message());
-            for (size_t k = i + 1; k < byte.Receivers.size(); ++k)
-                if (subPairs.emplace(s, byte.Receivers[k]).second)
-                    overwrites(map.Subscribe[byte.Receivers[k]], map.Subscribe[s].Label_Message());
-        }
-    }
+    bitOverlapFindings(map, overlaps);
+    receiverFindings(map, receivers);
 
     // Ranges past the end of the array.
     for (const auto& v : vars)

@@ -11,13 +11,14 @@
 //   D004 error    device ID that is not a number or does not fit 32 bits
 //   D005 warning  a variable whose case the catalogue does not know (left out of the update)
 //   D006 note     Smart ACK EEPs are kept in the file but not sent to the converter
-//   A001 error    two variables write the same bits of the data array
+//   A001 error    variables write the same bits of the data array (one finding per group)
 //   A002 warning  a publish row reads only bytes that nothing writes
 //   A003 warning  a variable that no publish row reads
 //   A004 error    a publish row holds only part of a variable's bits
 //   A005 error    a variable or topic row that runs past the 1440-byte data array
 //   A006 warning  a Float publish row over the raw bits of a variable
 //   A007 warning  a subscribe row writes bytes that a variable or another subscribe row writes
+//                 (one finding per group of entries on the same bytes)
 //   T001 error    '+' or '#' in a published topic or in the will topic
 //   T002 error    a wildcard misplaced in a subscribe filter
 //   T003 warning  a topic starting with '$'

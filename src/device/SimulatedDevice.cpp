@@ -78,6 +78,10 @@ const Region& regionAt(uint32_t start)
 
 SimulatedDevice::SimulatedDevice(std::filesystem::path stateDir) : m_dir(std::move(stateDir))
 {
+    // An update cut off while it was stored (a kill, a power cut) leaves a
+    // whole set of the device's files beside the state folder; they hold the
+    // configuration's secrets and go before anything else.
+    Remove_File_Set_Leftovers(m_dir, {kBankFiles[0], kBankFiles[1], kBankFiles[2], kFirmwareFile, kInternalFile});
     std::error_code ec;
     std::filesystem::create_directories(m_dir, ec);
     if (!std::filesystem::is_directory(m_dir, ec))
@@ -165,10 +169,10 @@ SimulatedDevice::Staged& SimulatedDevice::stage(const Region& r)
 
 void SimulatedDevice::discard(const std::string& why)
 {
-    if (!m_staged.empty() || m_checksum)
+    if (!m_staged.empty() || !m_checksums.empty())
         say(why + ": the staged changes were discarded, the previous configuration stays active");
     m_staged.clear();
-    m_checksum.reset();
+    m_checksums.clear();
 }
 
 void SimulatedDevice::Abandon(const std::string& why)
@@ -223,7 +227,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
             return refuse(Status::Locked, "wrong protection word");
         }
         const uint64_t client = uint64_t(from.address) << 16 | from.port;
-        if (client != m_session && (!m_staged.empty() || m_checksum))
+        if (client != m_session && (!m_staged.empty() || !m_checksums.empty()))
             discard("A new transfer began before the previous one finished");
         m_session = client;
         m_unlocked = true;
@@ -247,8 +251,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (at + length >= s.high)
             s.high = std::min(s.high, at);
         s.erased = true;
-        if (r->kind == RegionKind::Firmware)
-            m_checksum.reset(); // a record of the old image no longer holds
+        m_checksums.erase(r->start); // a record of the old content no longer holds
         return {};
     }
     case Command::Write: {
@@ -266,6 +269,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
             return refuse(Status::Not_Erased);
         s.bytes.replace(at, payload.size(), payload);
         s.high = std::max(s.high, at + payload.size());
+        m_checksums.erase(r->start); // a record must cover the content as it ends
         return {};
     }
     case Command::Read: {
@@ -296,8 +300,9 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (rec.command != 0x01 && rec.command != 0x02)
             return refuse(Status::Bad_Request, "unknown checksum kind");
         const Region* r = boot::Region_Of(rec.start, rec.length);
-        if (!r || rec.length == 0 || (r->kind != RegionKind::Bank && r->kind != RegionKind::Firmware))
-            return refuse(Status::Outside_Region, "the checksum covers no image region");
+        if (!r || rec.length == 0
+            || (r->kind != RegionKind::Bank && r->kind != RegionKind::Firmware && r->kind != RegionKind::Protected))
+            return refuse(Status::Outside_Region, "the checksum covers no image region or internal data");
         auto it = m_staged.find(r->start);
         const std::string bytes = it != m_staged.end() ? it->second.bytes : regionBytes(*r);
         const std::string_view range = std::string_view(bytes).substr(rec.start - r->start, rec.length);
@@ -306,7 +311,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
             say("Checksum record refused: the memory does not match the checksum sent");
             return refuse(Status::Image_Invalid, "the memory does not match the checksum record");
         }
-        m_checksum = rec;
+        m_checksums[r->start] = rec;
         return {};
     }
     case Command::Write_Internal: {
@@ -320,9 +325,12 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (payload[0] != 0x02)
             return refuse(Status::Bad_Request, "unknown internal data command");
         Staged& s = stage(*r);
-        s.bytes.replace(p.address - r->start, payload.size() - 1, payload.substr(1));
-        s.high = s.bytes.size();
+        const size_t at = p.address - r->start, length = payload.size() - 1;
+        s.bytes.replace(at, length, payload.substr(1));
+        s.low = std::min(s.low, at);
+        s.high = std::max(s.high, at + length);
         s.erased = true;
+        m_checksums.erase(r->start); // the data need a record written after them
         return {};
     }
     case Command::Go_To_App:
@@ -351,8 +359,18 @@ std::optional<std::string> SimulatedDevice::verify(const std::vector<PendingFile
             std::string why;
             if (!boot::Check_Firmware_Image(bytes, &why))
                 return why;
-            if (!m_checksum || m_checksum->start != boot::kFirmwareStart || m_checksum->length != bytes.size())
+            const auto record = m_checksums.find(r.start);
+            if (record == m_checksums.end() || record->second.start != r.start
+                || record->second.length != bytes.size())
                 return std::string("the new firmware has no checksum record that covers it");
+        } else if (r.kind == RegionKind::Protected) {
+            // Internal data are taken as the device takes them: the bytes
+            // written, no more and no less, with a checksum record over them.
+            const Staged& s = m_staged.at(r.start);
+            const auto record = m_checksums.find(r.start);
+            if (record == m_checksums.end() || record->second.start != r.start + s.low
+                || record->second.length != s.high - s.low)
+                return std::string("the new internal data have no checksum record that covers them");
         }
     }
     if (banksStaged) {
@@ -377,9 +395,14 @@ Answer SimulatedDevice::goToApp()
         const Region& r = regionAt(start);
         if (r.kind == RegionKind::Bank || r.kind == RegionKind::Firmware) {
             s.bytes.resize(s.high);
-            files.push_back({r.kind == RegionKind::Bank ? kBankFiles[r.bank - 1] : kFirmwareFile, std::move(s.bytes)});
+            // Banks 2 and 3 hold the configuration's secrets (keys, passwords),
+            // kept owner-only as the program keeps its own bank files.
+            const FileAccess access = r.kind == RegionKind::Bank && r.bank != 1 ? FileAccess::OwnerOnly
+                                                                                : FileAccess::Normal;
+            files.push_back({r.kind == RegionKind::Bank ? kBankFiles[r.bank - 1] : kFirmwareFile, std::move(s.bytes),
+                             access});
         } else if (r.kind == RegionKind::Protected) {
-            files.push_back({kInternalFile, std::move(s.bytes)});
+            files.push_back({kInternalFile, std::move(s.bytes), FileAccess::OwnerOnly});
         } else {
             continue;
         }
@@ -447,7 +470,7 @@ Answer SimulatedDevice::goToApp()
         }
     }
     m_staged.clear();
-    m_checksum.reset();
+    m_checksums.clear();
     m_unlocked = false;
     m_bootMode = !m_firmwareInfo;
     say(files.empty() ? "Go to application: nothing was changed"
@@ -456,6 +479,8 @@ Answer SimulatedDevice::goToApp()
         say("No usable firmware: the device stays in boot mode");
     if (log) // the summary reads every bank: only when someone listens
         say(Summary());
+    if (activated && !files.empty())
+        activated();
     return {};
 }
 

@@ -45,6 +45,8 @@ public:
     bool corruptReadBack = false;
     // Receives one line for each event worth telling (a commit, a refusal, a discarded transfer).
     std::function<void(const std::string&)> log;
+    // Called after an update made new content active (the converter runs it).
+    std::function<void()> activated;
 
     bool Boot_Mode() const { return m_bootMode; }
     bool Has_Staged_Changes() const { return !m_staged.empty(); }
@@ -63,6 +65,7 @@ private:
     struct Staged {
         std::string bytes; // the whole region
         size_t high = 0;   // end of the highest write: the new content's length
+        size_t low = std::string::npos; // start of the lowest write (internal data)
         bool erased = false;
     };
     struct ChecksumRecord {
@@ -90,7 +93,9 @@ private:
     bool m_bootMode = true;
     bool m_unlocked = false;
     std::map<uint32_t, Staged> m_staged; // by region start
-    std::optional<ChecksumRecord> m_checksum;
+    // The checksum records sent in this session, by the start of the region
+    // they cover; a write or erase there drops the region's record.
+    std::map<uint32_t, ChecksumRecord> m_checksums;
     uint64_t m_session = 0; // the client (address and port) that unlocked
 
     // Removes the state folder's previous files after an update in a thread

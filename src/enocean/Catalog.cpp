@@ -5,6 +5,8 @@
 #include "base/Xml.h"
 
 #include <charconv>
+#include <cmath>
+#include <string_view>
 #include <cstring>
 #include <filesystem>
 #include <pugixml.hpp>
@@ -158,18 +160,113 @@ std::string dataFieldDisplay(const TDataField& field)
     return s;
 }
 
+bool readDecimal(const pugi::xml_node& element, double& out)
+{
+    const char* text = strictText(element);
+    if (!text || !*text)
+        return false;
+    // from_chars, not strtod: the window program runs in the user's locale,
+    // where the decimal separator may be a comma.
+    std::string_view t(text);
+    if (t.front() == '+')
+        t.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// <range> or <scale>: <min> and <max>, both readable, or nothing.
+void readEnds(const pugi::xml_node& element, TValueEnds& ends)
+{
+    TValueEnds e;
+    e.Present = readDecimal(element.child("min"), e.Min) && readDecimal(element.child("max"), e.Max);
+    if (e.Present)
+        ends = e;
+}
+
+bool readRaw(std::string_view text, uint64_t& out)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
+    return ec == std::errc() && p == text.data() + text.size() && !text.empty();
+}
+
+// An enumeration entry's raw values: "5", "0x1E", "0..127", "0x01..0x64" or
+// a bit pattern "0b11X0XXXX" (X: not compared).
+bool readEnumValue(std::string_view text, TEnumEntry& entry)
+{
+    if (text.size() > 2 && text[0] == '0' && text[1] == 'b') {
+        text.remove_prefix(2);
+        if (text.empty() || text.size() > 64)
+            return false;
+        uint64_t mask = 0, value = 0;
+        for (char c : text) {
+            mask <<= 1;
+            value <<= 1;
+            if (c == '1' || c == '0') {
+                mask |= 1;
+                value |= uint64_t(c == '1');
+            } else if (c != 'X') {
+                return false;
+            }
+        }
+        entry.Mask = mask;
+        entry.First = entry.Last = value;
+        return true;
+    }
+    const size_t dots = text.find("..");
+    if (dots == std::string_view::npos)
+        return readRaw(text, entry.First) && ((entry.Last = entry.First), true);
+    return readRaw(text.substr(0, dots), entry.First) && readRaw(text.substr(dots + 2), entry.Last)
+           && entry.First <= entry.Last;
+}
+
+// <enum> holding <item><value>...</value><description>...</description></item>
+// entries; an entry that cannot be read is left out.
+void readEnum(const pugi::xml_node& element, std::vector<TEnumEntry>& out)
+{
+    for (Node item = element.first_child(); item.present(); item = item.next_sibling()) {
+        if (!isNamed(item, "item"))
+            continue;
+        const char* value = strictText(item.child("value"));
+        TEnumEntry entry;
+        if (!value || !readEnumValue(value, entry))
+            continue;
+        setText(entry.Text, plainText(item.child("description")));
+        out.push_back(std::move(entry));
+    }
+}
+
 // A reserved field is not offered at all: it reports false and is dropped.
 bool Read_DataField_XML(const pugi::xml_node& element, TDataField& field)
 {
     // One walk for all the named children; the first of each name counts.
     static const pugi::xml_node none;
     Node data = none, shortcut = none, description = none, info = none, bitoffs = none, bitsize = none;
+    Node range = none, scale = none, unit = none, enumeration = none;
     for (Node child = element.first_child(); child.present(); child = child.next_sibling()) {
         const char* name = child.name();
         switch (name[0]) {
         case 'r':
             if (hasName(name, "reserved"))
                 return false;
+            if (!range.present() && hasName(name, "range"))
+                range = child;
+            break;
+        case 'u':
+            if (!unit.present() && hasName(name, "unit"))
+                unit = child;
+            break;
+        case 'e':
+            if (!enumeration.present() && hasName(name, "enum"))
+                enumeration = child;
             break;
         case 'd':
             if (!data.present() && hasName(name, "data"))
@@ -180,6 +277,8 @@ bool Read_DataField_XML(const pugi::xml_node& element, TDataField& field)
         case 's':
             if (!shortcut.present() && hasName(name, "shortcut"))
                 shortcut = child;
+            else if (!scale.present() && hasName(name, "scale"))
+                scale = child;
             break;
         case 'i':
             if (!info.present() && hasName(name, "info"))
@@ -207,6 +306,16 @@ bool Read_DataField_XML(const pugi::xml_node& element, TDataField& field)
         return false;
     if (bitsize.present() && !readNumber(bitsize, field.FBitSize))
         return false;
+    // Engineering values only add to the field: whatever they hold, the field
+    // itself is read as before.
+    if (range.present())
+        readEnds(range, field.FRange);
+    if (scale.present())
+        readEnds(scale, field.FScale);
+    if (unit.present())
+        setText(field.FUnit, plainText(unit));
+    if (enumeration.present())
+        readEnum(enumeration, field.FEnum);
     return true;
 }
 

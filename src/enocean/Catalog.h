@@ -10,6 +10,21 @@
 
 namespace fabrello::enocean {
 
+// One enumeration entry of a data field: raw values r with
+// First <= (r AND Mask) <= Last mean Text. A bit pattern such as 0b11X0XXXX
+// has the X bits cleared in Mask.
+struct TEnumEntry {
+    uint64_t Mask = ~uint64_t(0);
+    uint64_t First = 0, Last = 0;
+    std::string Text;
+};
+
+// A linear pair of ends: raw Min ... Max, or scaled Min ... Max.
+struct TValueEnds {
+    bool Present = false;
+    double Min = 0, Max = 0;
+};
+
 struct TDataField {
     std::string FData;
     std::string FShortcut;
@@ -17,6 +32,13 @@ struct TDataField {
     std::string FInfo;
     int32_t FBitOffs = 0;
     int32_t FBitSize = 0;
+    // Engineering values, when the catalogue gives them (elements range,
+    // scale, unit and enum of the datafield): the valid raw range and the
+    // scaled range it maps to linearly, the unit, the enumeration entries.
+    TValueEnds FRange;
+    TValueEnds FScale;
+    std::string FUnit;
+    std::vector<TEnumEntry> FEnum;
 };
 
 struct TCase {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -31,6 +32,29 @@ namespace fabrello::ui {
 using namespace fabrello::parameters;
 
 namespace {
+
+// A font whose characters all have the same width, for the PEM fields. The
+// system's fixed font is not fixed-pitch everywhere (a platform without a font
+// configuration answers with a proportional default), so where it is not, the
+// first fixed-pitch family installed is taken at the same size.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
+    font.setFamilies({QStringLiteral("monospace")});
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    return font;
+}
 
 // Geometry of a row inside a panel body: captions at the left, fields after them.
 constexpr int Caption_Left = 8;
@@ -291,7 +315,7 @@ void TFParGen::buildRows(PanelWidgets& p)
                 t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
                 t->setWordWrapMode(QTextOption::WrapAnywhere);
                 t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                t->setFont(fixedPitchFont());
                 t->document()->setDocumentMargin(2);
                 field = t;
                 break;

@@ -210,6 +210,20 @@ HandOff Parse_Hand_Off(const std::string& xml)
         h.operations.push_back(readOperation(op, ++number, h));
     if (h.operations.empty())
         refuse("Operations / Operation", "no operation is given");
+    // After go to application the device runs its application, which serves
+    // no boot request: what follows must restart the boot loader first (or
+    // it would fail part-way, with the earlier operations already active).
+    for (size_t i = 1; i < h.operations.size(); ++i) {
+        if (!h.operations[i - 1].goToAppAfter)
+            continue;
+        const std::string where = "Operation " + std::to_string(i + 1) + " / ";
+        const std::string after = "operation " + std::to_string(i)
+                                  + " ends with go to application (Ope_GoToApp_After), so this operation ";
+        if (h.operations[i].goToAppBefore)
+            refuse(where + "Ope_GoToApp_Before", after + "cannot begin with go to application again");
+        if (!h.operations[i].goToBootBefore)
+            refuse(where + "Ope_GoToBoot_Before", after + "must begin with go to boot (\"1\")");
+    }
     return h;
 }
 

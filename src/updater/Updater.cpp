@@ -344,10 +344,18 @@ private:
                 p += u32(o.startAddress) + u32(uint32_t(o.bytes.size())) + u32(sum);
                 add(i, "checksum record", {Command::Write_Checksum, o.checksumAddress, p, requests.size()});
             }
-            if (o.writeInternal)
+            if (o.writeInternal) {
                 add(i, "internal data",
                     {Command::Write_Internal, o.internalAddress,
                      std::string(1, char(o.internalCommand)) + o.internalData, requests.size()});
+                // The device keeps internal data only with a record of their
+                // size and checksum, of the operation's kind, written after them.
+                const std::string_view data = o.internalData;
+                const uint32_t sum = o.checksumCommand == 2 ? boot::Crc32(data) : sum32(data);
+                std::string p(1, char(o.checksumCommand));
+                p += u32(o.internalAddress) + u32(uint32_t(data.size())) + u32(sum);
+                add(i, "internal data", {Command::Write_Checksum, o.checksumAddress, p, requests.size()});
+            }
         }
         if (m_h.operations[end - 1].goToAppAfter)
             add(end - 1, "start application", {Command::Go_To_App, 0, {}, requests.size()});

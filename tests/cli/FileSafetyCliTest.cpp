@@ -10,8 +10,11 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 
 using fabrello::test::CliResult;
 using fabrello::test::Fault_Env;
@@ -241,4 +244,72 @@ TEST(FileSafetyCli, AReadOnlyTargetIsKeptForAnUnprivilegedUser)
         EXPECT_EQ(st.st_mode & 0777, c.mode) << "permission bits kept";
         EXPECT_EQ(entries(tmp.path()).size(), size_t(&c - cases + 1)) << "nothing left behind";
     }
+}
+
+// The flushes of a bank set, read from the fault injector's trace: every new
+// file and the fresh folder reach the disk before the exchange, and the
+// exchange itself after it. A failed flush is told for what it is: before the
+// exchange nothing was written; after it the new set is in place but not
+// confirmed on disk.
+TEST(FileSafetyCli, BankSetIsFlushedBeforeAndAfterTheExchange)
+{
+    Plant p;
+    const fs::path trace = p.tmp / "trace";
+    CliResult traced = Run_Cli(p.build(), Fault_Env({"FABRELLO_FAULT_TRACE=" + trace.string()}));
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    struct Call {
+        int step;
+        std::string name, arg;
+    };
+    std::vector<Call> calls;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        Call c;
+        fields >> c.step >> c.name;
+        std::getline(fields >> std::ws, c.arg);
+        calls.push_back(c);
+    }
+    const auto exchange = std::find_if(calls.begin(), calls.end(),
+                                       [](const Call& c) { return c.name == "renameat2" && c.arg == "bin"; });
+    ASSERT_NE(exchange, calls.end()) << "no exchange in the trace";
+    auto flushed = [&](auto from, auto to, const std::function<bool(const fs::path&)>& what) {
+        return std::find_if(from, to, [&](const Call& c) { return c.name == "fsync" && what(c.arg); });
+    };
+    const fs::path plant = fs::canonical(p.dir);
+    auto inFreshFolder = [&](const char* file) {
+        return [&, file](const fs::path& a) {
+            return a.filename() == file && a.parent_path().parent_path() == plant
+                   && a.parent_path().filename().string().rfind(".bin.tmp-", 0) == 0;
+        };
+    };
+    for (const char* file : {"bank1.bin", "bank2.bin", "bank3.bin"})
+        EXPECT_NE(flushed(calls.begin(), exchange, inFreshFolder(file)), exchange) << file << " not flushed before";
+    const auto freshFolder = flushed(calls.begin(), exchange, [&](const fs::path& a) {
+        return a.parent_path() == plant && a.filename().string().rfind(".bin.tmp-", 0) == 0;
+    });
+    EXPECT_NE(freshFolder, exchange) << "the fresh folder is not flushed before the exchange";
+    const auto afterwards = flushed(exchange, calls.end(), [&](const fs::path& a) { return a == plant; });
+    ASSERT_NE(afterwards, calls.end()) << "the exchange is not flushed";
+    p.reset();
+
+    // A new file's flush fails: nothing was written, the old set stays.
+    const int bankFlush = flushed(calls.begin(), exchange, inFreshFolder("bank2.bin"))->step;
+    CliResult early = Run_Cli(p.build(), Fault_Env({"FABRELLO_FAULT_AT=" + std::to_string(bankFlush),
+                                                    "FABRELLO_FAULT_MODE=error"}));
+    EXPECT_EQ(early.status, 1);
+    EXPECT_NE(early.err.find("The bank files were not written"), std::string::npos) << early.err;
+    EXPECT_TRUE(readSet(p.bin) == p.oldSet);
+    p.reset();
+
+    // The exchange's flush fails: the new set is in place, and the user is told
+    // that the system could not confirm it reached the disk.
+    CliResult late = Run_Cli(p.build(), Fault_Env({"FABRELLO_FAULT_AT=" + std::to_string(afterwards->step),
+                                                   "FABRELLO_FAULT_MODE=error"}));
+    EXPECT_EQ(late.status, 1);
+    EXPECT_NE(late.err.find("were replaced, but the system could not confirm that they are on disk"),
+              std::string::npos)
+        << late.err;
+    EXPECT_EQ(late.err.find("not written"), std::string::npos) << late.err;
+    EXPECT_TRUE(readSet(p.bin) == p.newSet);
 }

@@ -82,6 +82,35 @@ TEST_F(XmlInputCli, AStationNameXmlCannotCarryStopsTheGsdmlExportAndCheckNamesIt
     }
 }
 
+// A file nested far deeper than any the program writes (50,000 levels, 2.6 MB)
+// is walked without running out of stack: check says so and still names the
+// values it reached that XML cannot carry.
+TEST_F(XmlInputCli, CheckWalksADeeplyNestedFileAndSaysItIsTooDeep)
+{
+    const fs::path project = tmp / "Deep";
+    fs::create_directories(project);
+    std::string xml = "<Par_Gen><PROFINET_NAME_STA>plc\x01</PROFINET_NAME_STA>";
+    const int levels = 50000;
+    for (int i = 0; i < levels; ++i)
+        xml += "<Nested_Element_Level>";
+    xml += "x\x02";
+    for (int i = 0; i < levels; ++i)
+        xml += "</Nested_Element_Level>";
+    xml += "</Par_Gen><!--SW_VERSION = 1.001-->";
+    Write_All(project / "ParGen.xml", xml);
+    CliResult r = Run_Cli({"check", project.string()});
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("ParGen.xml: the value of Par_Gen/PROFINET_NAME_STA holds a control character"),
+              std::string::npos)
+        << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find("ParGen.xml: its elements are nested more than 64 levels deep, deeper than any file "
+                         "the program writes"),
+              std::string::npos)
+        << r.out.substr(0, 2000);
+    EXPECT_LT(r.out.size(), 4000u) << "one line per problem, no path of every level";
+}
+
 TEST_F(XmlInputCli, AFolderPathXmlCannotCarryStopsTheHandOffAndCheckNamesIt)
 {
     const struct {

@@ -1,7 +1,9 @@
 // A bounded mutation run over every reader of outside input: the EEP
 // catalogue, the four project files (as their editors read them, and as the
-// image compiler reads them), bank files (as `inspect` decodes them) and
-// language files. Seeds are the test fixtures and shipped files; each run
+// image compiler reads them), bank files (as `inspect` decodes them),
+// language files, ESP3 byte streams (through the frame reader and the
+// converter's decoding) and replay files. Seeds are the test fixtures and
+// shipped files; each run
 // mutates one seed with a fixed pseudo-random sequence, so a seed number
 // reproduces a run exactly. Meant for the sanitizer build (./test.sh --fuzz N):
 // a crash, a sanitizer report, a hang (10 s), an exception that is not the
@@ -14,10 +16,14 @@
 #include "bacnet/AccessTables.h"
 #include "enocean/Catalog.h"
 #include "enocean/EnOceanFile.h"
+#include "esp3/Erp1.h"
+#include "esp3/Frame.h"
+#include "esp3/ReplayFile.h"
 #include "image/DeviceImage.h"
 #include "image/Inspector.h"
 #include "mqtt/TopicTables.h"
 #include "parameters/ParameterSet.h"
+#include "runtime/Runtime.h"
 #include "shell/MessageTable.h"
 #include "shell/Workspace.h"
 
@@ -302,6 +308,49 @@ int main(int argc, char** argv)
                                image::Inspect_Banks(b[0], b[1], b[2]);
                            }});
     }
+    // ESP3: a byte stream through the frame reader in pieces, every frame
+    // through the converter's decoding of the fixture's banks; and replay files.
+    std::vector<std::string> streams;
+    {
+        std::string stream = "\x00\x55junk";
+        for (uint8_t rorg : {0xA5, 0xF6, 0xD5, 0xD2, 0xD4}) {
+            esp3::Erp1Parts p;
+            p.Rorg = rorg;
+            p.Data = rorg == 0xA5 ? std::vector<uint8_t>{0x08, 0x28, 0x0B, 0x80}
+                   : rorg == 0xD4 ? std::vector<uint8_t>{0xA0, 0xFF, 0x46, 0x00, 0x01, 0x01, 0xD2}
+                   : rorg == 0xD2 ? std::vector<uint8_t>{0x04, 0x60, 0xE4}
+                                  : std::vector<uint8_t>{0x30};
+            p.Sender = 0x0182B1C4;
+            p.Status = 0x30;
+            const auto f = esp3::Erp1_Frame(p);
+            stream.append(f.begin(), f.end());
+        }
+        streams.push_back(stream);
+    }
+    std::unique_ptr<runtime::Runtime> converter;
+    try {
+        converter = std::make_unique<runtime::Runtime>(image::Inspect_Banks(banks[0][0], banks[1][0], banks[2][0]));
+    } catch (const Error&) {
+    }
+    targets.push_back({"esp3", streams, [&](const std::string& in) {
+                           esp3::FrameReader reader;
+                           const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
+                           std::span<const uint8_t> rest(bytes, in.size());
+                           size_t piece = 1 + in.size() % 7;
+                           while (!rest.empty()) {
+                               std::span<const uint8_t> part = rest.first(std::min(piece, rest.size()));
+                               rest = rest.subspan(part.size());
+                               while (!part.empty()) {
+                                   size_t taken = 0;
+                                   const auto ev = reader.Read(part, taken);
+                                   part = part.subspan(taken);
+                                   if (ev == esp3::FrameReader::Event::Frame && converter)
+                                       converter->Feed(reader.Current());
+                               }
+                           }
+                       }});
+    targets.push_back({"replay", {"# replay\n1500ms 55 00 01 00 05 70 09 00\n55000100057009 00\n"},
+                       [&](const std::string& in) { esp3::Read_Replay(in); }});
     targets.push_back({"language",
                        seedsOf({source / "resources" / "LANGUAGE" / "Deutsch.lng",
                                 source / "resources" / "LANGUAGE" / "Italiano.lng",

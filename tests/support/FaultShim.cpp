@@ -10,6 +10,8 @@
  *                              (default EIO) and the run goes on; "kill": the
  *                              process is killed with SIGKILL before the call
  *   FABRELLO_FAULT_TRACE=FILE  one line per counted call: number, name, argument
+ *                              (a flush's argument is the path of the file or
+ *                              folder it flushes)
  *   FABRELLO_FAULT_NO_EXCHANGE=1  renameat2 with RENAME_EXCHANGE fails with
  *                              EINVAL, as on file systems that cannot exchange
  *
@@ -93,6 +95,21 @@ static int cut(const char *name, const char *arg)
         }                                                                                          \
     } while (0)
 
+/* The path of what 'fd' has open (a file or a folder), for the trace: a
+ * flush names what it flushes, so a test can tell which flushes happen and in
+ * which order. Empty when it cannot be told. */
+static const char *pathOf(int fd, char *buf, size_t size)
+{
+    buf[0] = '\0';
+    if (g_trace < 0)
+        return buf;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, buf, size - 1);
+    buf[n > 0 ? n : 0] = '\0';
+    return buf;
+}
+
 static int writesFile(int flags)
 {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 || (flags & __O_TMPFILE) == __O_TMPFILE;
@@ -165,14 +182,16 @@ ssize_t write(int fd, const void *buf, size_t count)
 
 int fsync(int fd)
 {
-    FAIL_IF_CUT("fsync", NULL);
+    char path[4096];
+    FAIL_IF_CUT("fsync", pathOf(fd, path, sizeof path));
     auto real = next<int (*)(int)>("fsync");
     return real(fd);
 }
 
 int fdatasync(int fd)
 {
-    FAIL_IF_CUT("fdatasync", NULL);
+    char path[4096];
+    FAIL_IF_CUT("fdatasync", pathOf(fd, path, sizeof path));
     auto real = next<int (*)(int)>("fdatasync");
     return real(fd);
 }

@@ -87,6 +87,26 @@ private Q_SLOTS:
             QTest::keyClick(button(dlg, "Btn_Update_Anyway"), Qt::Key_Return);
         });
         QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Accepted));
+        // Enter in the list of errors is no choice to update: Cancel stays the
+        // default, also once the focus passed "Update anyway" on its way.
+        On_Next_Modal([&](QDialog* dlg) {
+            auto* table = dlg->findChild<QTableWidget*>("ACG_Findings");
+            table->setFocus(Qt::TabFocusReason);
+            table->setCurrentCell(0, 2);
+            QTest::keyClick(table, Qt::Key_Return);
+            if (dlg->isVisible()) // the list kept the key: nothing was chosen
+                Click(dlg, "Btn_Cancel");
+        });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
+        On_Next_Modal([&](QDialog* dlg) {
+            button(dlg, "Btn_Update_Anyway")->setFocus(Qt::TabFocusReason);
+            auto* table = dlg->findChild<QTableWidget*>("ACG_Findings");
+            table->setFocus(Qt::BacktabFocusReason);
+            QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+            if (dlg->isVisible())
+                Click(dlg, "Btn_Cancel");
+        });
+        QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
         On_Next_Modal([&](QDialog* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
         QCOMPARE(d.Execute_Errors(someFindings()), int(QDialog::Rejected));
         On_Next_Modal([&](QDialog* dlg) { Click(dlg, "Btn_Cancel"); });

@@ -83,7 +83,10 @@ private Q_SLOTS:
         for (const char* name : {"E_TLS_Server_Cert", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key"}) {
             auto* t = o.d->findChild<QPlainTextEdit*>(name);
             QVERIFY2(t && t->isVisible(), name);
-            QVERIFY2(QFontInfo(t->font()).fixedPitch(), name);
+            // Every character of a PEM text takes the same width on screen.
+            const QFontMetrics shown(t->font());
+            for (QChar c : QStringLiteral("iW/+=-0lmM"))
+                QVERIFY2(shown.horizontalAdvance(c) == shown.horizontalAdvance(QChar('A')), name);
             QCOMPARE(t->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QVERIFY2(t->height() >= parameters::Text_Field_Height, name);

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -116,6 +119,10 @@ TEST(Datagram, DamagedAndForeignDatagramsAreToldApart)
         {"version 2 with a sound crc", recrc(with(4, 2)), DecodeError::Bad_Version},
         {"unknown command with a sound crc", recrc(with(5, 0x3F)), DecodeError::Bad_Command},
         {"command 0 with a sound crc", recrc(with(5, 0)), DecodeError::Bad_Command},
+        // One byte more than any request or answer carries, with a sound length and crc.
+        {"payload over 1024 bytes", Encode({Command::Write, false, Status::Ok, 77, 0x80000,
+                                            std::string(kMaxPayload + 1, 'x')}),
+         DecodeError::Bad_Length},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decode(c.datagram).error, c.error) << c.what;
@@ -263,6 +270,20 @@ TEST(Server, RepeatsReorderingDamageAndStaleRequests)
     EXPECT_EQ(rec.executed.size(), before);
     EXPECT_EQ(server.Counts().stale, 1u);
 
+    // Exactly as far behind as the remembered answers reach: its answer is
+    // forgotten, so it is ignored, not executed a second time; one step
+    // nearer, its answer is still there.
+    {
+        Recorder edge;
+        BootServer s(edge, 16);
+        for (uint32_t seq = 1000; seq <= 1016; ++seq)
+            s.Handle(req(seq), a, 2008);
+        ASSERT_EQ(edge.executed.size(), 17u);
+        EXPECT_FALSE(s.Handle(req(1000), a, 2008));
+        EXPECT_TRUE(s.Handle(req(1001), a, 2008));
+        EXPECT_EQ(edge.executed.size(), 17u);
+    }
+
     // A new run from a port an earlier run had, starting far behind that run's
     // numbers: its identify begins the run afresh instead of being ignored.
     const uint32_t fresh = 140u - 100000u;
@@ -408,6 +429,103 @@ TEST(Client, ARequestWaitsForTheAnswersItDependsOn)
     const uint32_t base = order[0] - 1; // request 1 came through first
     EXPECT_EQ(order, (std::vector<uint32_t>{base + 1, base, base + 2, base + 3}));
     EXPECT_EQ(sent, (std::vector<size_t>{0, 1, 2, 3})); // each once: the repeat is no first send
+}
+
+// A device that answers through a script: each request it receives is handed
+// to 'answer', which sends what it wants (or nothing) through the socket.
+class ScriptedDevice {
+public:
+    using Script = std::function<void(UdpSocket&, const Endpoint&, const Packet&)>;
+    explicit ScriptedDevice(Script script) : m_script(std::move(script))
+    {
+        EXPECT_TRUE(m_socket.Bind({0x7F000001, 0}));
+        m_thread = std::thread([this] {
+            std::string d;
+            Endpoint from;
+            while (!m_stop)
+                if (m_socket.Receive(d, from, std::chrono::milliseconds(10)))
+                    if (Decoded r = Decode(d); r.error == DecodeError::None && !r.packet.answer)
+                        m_script(m_socket, from, r.packet);
+        });
+    }
+    ~ScriptedDevice()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    uint16_t Port() const { return m_socket.Local().port; }
+
+private:
+    Script m_script;
+    UdpSocket m_socket;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+void Answer_To(UdpSocket& socket, const Endpoint& to, const Packet& p, std::string payload,
+               Command command, uint32_t address)
+{
+    socket.Send(to, Encode({command, true, Status::Ok, p.sequence, address, std::move(payload)}));
+}
+
+// An answer is the request's only when the sequence number, the command and
+// the address all match: answers to other requests that carry the same number
+// (a device confused, a stray datagram) are not taken.
+TEST(Client, AnAnswerMatchesItsRequestsCommandAndAddress)
+{
+    ScriptedDevice device([](UdpSocket& s, const Endpoint& to, const Packet& p) {
+        Answer_To(s, to, p, "other command", Command::Read, p.address);
+        Answer_To(s, to, p, "other address", p.command, p.address + 1);
+        Answer_To(s, to, p, "its own", p.command, p.address);
+    });
+    BootClient client(0x7F000001, device.Port(), device.Port(), {.window = 1});
+    for (const Request& r : writes(3)) {
+        const Answer a = client.Call(r);
+        EXPECT_EQ(a.payload, "its own");
+    }
+    EXPECT_EQ(client.Stats().answers, 3u);
+}
+
+// A write that depends on an erase leaves only after the erase's answer came,
+// even when the erase is answered late and the window has room.
+TEST(Client, ADependentRequestLeavesOnlyAfterItsAnswers)
+{
+    std::mutex m;
+    std::vector<std::string> events; // what the device saw and did, in order
+    ScriptedDevice device([&](UdpSocket& s, const Endpoint& to, const Packet& p) {
+        {
+            std::lock_guard lock(m);
+            events.push_back(std::string("got ") + Command_Name(p.command));
+        }
+        if (p.command == Command::Erase) {
+            // An erase takes its time; whatever arrives meanwhile left too early.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::string d;
+            Endpoint from;
+            while (s.Receive(d, from, std::chrono::milliseconds(0))) {
+                std::lock_guard lock(m);
+                events.push_back(std::string("early ") + Command_Name(Decode(d).packet.command));
+            }
+        }
+        {
+            std::lock_guard lock(m);
+            events.push_back(std::string("answered ") + Command_Name(p.command));
+        }
+        Answer_To(s, to, p, "", p.command, p.address);
+    });
+    using namespace std::chrono;
+    BootClient client(0x7F000001, device.Port(), device.Port(),
+                      {.window = 16, .initialTimeout = seconds(1), .minTimeout = seconds(1)});
+    std::vector<Request> requests = {{Command::Erase, 0x80000, std::string("\x00\x04\x00\x00", 4)},
+                                     {Command::Write, 0x80000, "a", 1},
+                                     {Command::Write, 0x80001, "b", 1}};
+    EXPECT_EQ(client.Run(requests), std::nullopt);
+    std::lock_guard lock(m);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "got erase");
+    EXPECT_EQ(events[1], "answered erase");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "got write"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "early write"), 0);
 }
 
 // A request sent on the chance that it is taken: its refusal is an answer like

@@ -94,6 +94,8 @@ const DiffCase kDiffs[] = {
      "changed publish topic \"plant/rocker\": data type Int -> String\n"
      "changed publish topic \"plant/rocker\": triggers OnChange -> OnChange+OnTimer\n"
      "changed publish topic \"plant/rocker\": time (ms) 0 -> 5000\n"},
+    {"publish_dimension_changed", [](Config& c) { c.Publish[0].Dimension = "2"; },
+     "changed publish topic \"plant/office/temperature\": dimension 1 -> 2\n"},
     {"publish_topic_renamed", [](Config& c) { c.Publish[2].Topic = "plant/energy-bow"; },
      "removed publish topic \"plant/bow\" (position 21)\n"
      "added publish topic \"plant/energy-bow\" (position 21)\n"},

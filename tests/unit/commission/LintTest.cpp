@@ -365,6 +365,77 @@ TEST(Lint, CertificateDatesAreInTheSentence)
     EXPECT_FALSE(Has(early, "C002"));
 }
 
+// A field may hold a chain of certificates: each one is checked for its
+// dates, not only the first.
+TEST(Lint, EveryCertificateOfAChainIsDated)
+{
+    const Pem expired = Make_Certificate(-10 * kDay, -kDay);
+    const Pem early = Make_Certificate(10 * kDay, 20 * kDay);
+    const struct {
+        const char* what;
+        std::string chain;
+        const char* code; // nullptr: no date finding
+    } cases[] = {
+        {"two valid", Valid().Cert + Other().Cert, nullptr},
+        {"the second expired", Valid().Cert + expired.Cert, "C002"},
+        {"the third not yet valid", Valid().Cert + Other().Cert + early.Cert, "C003"},
+    };
+    for (const auto& c : cases) {
+        Config config = Config::Clean();
+        ServerTls(config, c.chain);
+        const auto f = Lint_Config(config);
+        EXPECT_EQ(Has(f, "C002"), c.code && std::string(c.code) == "C002") << c.what << "\n" << Describe(f);
+        EXPECT_EQ(Has(f, "C003"), c.code && std::string(c.code) == "C003") << c.what << "\n" << Describe(f);
+        EXPECT_FALSE(Has(f, "C001")) << c.what << "\n" << Describe(f);
+    }
+}
+
+// Overlaps are reported once per group of entries on the same bits or bytes,
+// naming the first few and counting the rest: many copies of one variable
+// give one finding, not one per pair.
+TEST(Lint, OverlapsAreReportedOncePerGroup)
+{
+    Config c = Config::Clean();
+    std::vector<Var> copies;
+    for (int i = 0; i < 40; ++i)
+        copies.push_back(At(10, 8, 0, "Copy " + std::to_string(i)));
+    SecondDevice(c, copies);
+    c.Subscribe[0].Position = "10";
+    c.Subscribe.push_back(Row{"plant/sp2", "Int", "1", "10"});
+    const auto f = Lint_Config(c);
+    std::vector<const Finding*> a001, a007;
+    for (const auto& x : f) {
+        if (x.Code == "A001")
+            a001.push_back(&x);
+        if (x.Code == "A007")
+            a007.push_back(&x);
+    }
+    ASSERT_EQ(a001.size(), 1u) << Describe(f);
+    // The first device's variable and the 40 copies: the last copy and 40 others.
+    EXPECT_EQ(a001[0]->Where, "device 0x05A1C3D7 EEP A5-02-05 case 1 (Data telegram) \"Copy 39\"");
+    EXPECT_EQ(a001[0]->Text.rfind("It and 40 other variables write overlapping bits in byte 10: "
+                                  "device 0x0182B1C4 EEP A5-02-05 case 1 (Data telegram) \"Temperature\"; "
+                                  "device 0x05A1C3D7 EEP A5-02-05 case 1 (Data telegram) \"Copy 0\"; ",
+                                  0),
+              0u)
+        << a001[0]->Text;
+    EXPECT_NE(a001[0]->Text.find("\"Copy 3\" and 35 more; where bits overlap"), std::string::npos) << a001[0]->Text;
+    ASSERT_EQ(a007.size(), 1u) << Describe(f);
+    EXPECT_EQ(a007[0]->Where, "subscribe row 1 \"plant/office/setpoint\"");
+    EXPECT_EQ(a007[0]->Text.rfind("It and 42 other writers write byte 10: subscribe row 2 \"plant/sp2\"; ", 0), 0u)
+        << a007[0]->Text;
+
+    // Variables side by side in one byte share it without overlapping bits:
+    // no group, and a subscribe row beside them meets none of them.
+    Config side = Config::Clean();
+    side.Devices[0].Eeps[0].Vars = {At(20, 4, 0)};
+    SecondDevice(side, {At(20, 4, 4, "High"), At(21, 8, 0, "Next")});
+    side.Subscribe[0].Position = "22";
+    const auto quiet = Lint_Config(side);
+    EXPECT_FALSE(Has(quiet, "A001")) << Describe(quiet);
+    EXPECT_FALSE(Has(quiet, "A007")) << Describe(quiet);
+}
+
 TEST(Lint, ErrorsCountSeparatelyFromWarningsAndNotes)
 {
     Config c = Config::Clean();
@@ -471,6 +542,19 @@ const std::vector<std::function<void(Config&)>> kMoreBroken = {
         c.Publish.push_back(Row{"$SYS/#", "Float", "4", "1438"});
         c.Params["MQTT_Keep_Alive"] = "0";
         c.Params["TLS_Enable"] = "1";
+    },
+    [](Config& c) {                                                                    // groups of overlaps
+        std::vector<Var> copies;
+        for (int i = 0; i < 7; ++i)
+            copies.push_back(At(10, 8, 0, "Copy " + std::to_string(i)));
+        SecondDevice(c, copies);
+        c.Subscribe[0].Position = "10";
+        c.Subscribe.push_back(Row{"plant/sp2", "Int", "2", "9"});
+    },
+    [](Config& c) {                                                                    // a group of three
+        SecondDevice(c, {At(10, 4, 2, "Low"), At(11, 8, 0, "High")});
+        c.Subscribe.push_back(Row{"plant/sp2", "Int", "1", "100"});
+        c.Subscribe.push_back(Row{"plant/sp3", "Int", "2", "100"});
     },
 };
 

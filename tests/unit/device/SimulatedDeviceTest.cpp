@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fabrello::device {
 namespace {
 
@@ -76,6 +80,12 @@ struct Device : ::testing::Test {
         Put(0x80000, banks[2]);
     }
 };
+
+// The checksum record (CRC-32) over 'data' written at 'address'.
+std::string InternalRecord(uint32_t address, const std::string& data)
+{
+    return "\x02" + u32(address) + u32(uint32_t(data.size())) + u32(boot::Crc32(data));
+}
 
 TEST_F(Device, EveryRefusal)
 {
@@ -192,6 +202,8 @@ TEST_F(Device, FirmwareNeedsASoundImageAndItsChecksumRecord)
     const std::string record = "\x02" + u32(0x8000) + u32(uint32_t(image.size())) + u32(boot::Crc32(image));
     ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, record).status, Status::Ok);
     ASSERT_EQ(Do(Command::Write_Internal, 0x07810, std::string("\x02\x00\x00\x00\x01", 5)).status, Status::Ok);
+    ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, InternalRecord(0x07810, std::string("\0\0\0\1", 4))).status,
+              Status::Ok);
     ASSERT_EQ(Do(Command::Go_To_App, 0).status, Status::Ok);
     EXPECT_TRUE(Read_All(state.path() / "SimZRC.sim") == image);
     EXPECT_EQ(Read_All(state.path() / "internal.bin").substr(0x10, 4), std::string("\0\0\0\1", 4));
@@ -222,6 +234,151 @@ TEST_F(Device, FirmwareNeedsASoundImageAndItsChecksumRecord)
     EXPECT_EQ(a.status, Status::Image_Invalid);
     EXPECT_NE(a.payload.find("body is damaged"), std::string::npos) << a.payload;
     EXPECT_TRUE(Read_All(state.path() / "SimZRC.sim") == image);
+}
+
+// The new firmware is taken only with a checksum record over all of it: one
+// over its first bytes matches the memory but leaves the rest unchecked.
+TEST_F(Device, AChecksumRecordOverPartOfTheFirmwareIsNotEnough)
+{
+    const std::string image = Read_All(test::Stage_Dir() / "MASTER/SimZRC.sim");
+    ASSERT_FALSE(image.empty());
+    for (const size_t covered : {image.size() - 1, size_t(32)}) {
+        Unlock();
+        Put(0x8000, image);
+        const std::string part = image.substr(0, covered);
+        ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00,
+                     "\x02" + u32(0x8000) + u32(uint32_t(covered)) + u32(boot::Crc32(part)))
+                      .status,
+                  Status::Ok);
+        const boot::Answer a = Do(Command::Go_To_App, 0);
+        EXPECT_EQ(a.status, Status::Image_Invalid) << covered;
+        EXPECT_NE(a.payload.find("no checksum record that covers it"), std::string::npos) << a.payload;
+        EXPECT_FALSE(std::filesystem::exists(state.path() / "SimZRC.sim")) << covered;
+    }
+}
+
+// Internal data are kept only as the device keeps them: the bytes written and
+// a checksum record over exactly those bytes, written after them.
+TEST_F(Device, InternalDataNeedTheirChecksumRecord)
+{
+    const std::string data("\0\0\0\1", 4);
+    const std::string request = "\x02" + data;
+    const struct {
+        const char* what;
+        std::string record; // empty: none
+    } refused[] = {
+        {"no record", ""},
+        {"a record over fewer bytes", InternalRecord(0x07810, data.substr(0, 3))},
+        {"a record from another address", InternalRecord(0x07811, data.substr(1))},
+    };
+    for (const auto& c : refused) {
+        Unlock();
+        ASSERT_EQ(Do(Command::Write_Internal, 0x07810, request).status, Status::Ok) << c.what;
+        if (!c.record.empty())
+            ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, c.record).status, Status::Ok) << c.what;
+        const boot::Answer a = Do(Command::Go_To_App, 0);
+        EXPECT_EQ(a.status, Status::Image_Invalid) << c.what;
+        EXPECT_NE(a.payload.find("internal data"), std::string::npos) << a.payload;
+        EXPECT_FALSE(std::filesystem::exists(state.path() / "internal.bin")) << c.what;
+    }
+    // A record that does not match the bytes is refused when it comes.
+    Unlock();
+    ASSERT_EQ(Do(Command::Write_Internal, 0x07810, request).status, Status::Ok);
+    EXPECT_EQ(Do(Command::Write_Checksum, 0x07A00, InternalRecord(0x07810, std::string("\0\0\0\2", 4))).status,
+              Status::Image_Invalid);
+    // Data written after their record need a new one.
+    ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, InternalRecord(0x07810, data)).status, Status::Ok);
+    ASSERT_EQ(Do(Command::Write_Internal, 0x07814, "\x02\x07").status, Status::Ok);
+    EXPECT_EQ(Do(Command::Go_To_App, 0).status, Status::Image_Invalid);
+
+    Unlock();
+    ASSERT_EQ(Do(Command::Write_Internal, 0x07810, request).status, Status::Ok);
+    ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, InternalRecord(0x07810, data)).status, Status::Ok);
+    ASSERT_EQ(Do(Command::Go_To_App, 0).status, Status::Ok);
+    EXPECT_EQ(Read_All(state.path() / "internal.bin").substr(0x10, 4), data);
+}
+
+// A go to application whose files could not be stored drops what was staged:
+// a later go to application, with nothing sent again, changes nothing.
+TEST_F(Device, AFailedStoreDropsTheStagedContent)
+{
+    const auto banks = emptyConfiguration();
+    Unlock();
+    PutConfiguration(banks);
+    // A folder inside the state folder cannot be carried over: the store fails.
+    std::filesystem::create_directory(state.path() / "in-the-way");
+    const boot::Answer a = Do(Command::Go_To_App, 0);
+    EXPECT_EQ(a.status, Status::Image_Invalid);
+    EXPECT_NE(a.payload.find("cannot store"), std::string::npos) << a.payload;
+    std::filesystem::remove(state.path() / "in-the-way");
+
+    EXPECT_EQ(Do(Command::Go_To_App, 0).status, Status::Ok);
+    EXPECT_FALSE(std::filesystem::exists(state.path() / "bank1.bin"));
+    EXPECT_TRUE(dev->Active_Bank(1).empty());
+}
+
+// The configuration's secrets (banks 2 and 3, the internal data) are kept
+// readable by the owner only, whatever the umask; bank 1 as usual.
+TEST_F(Device, SecretsAreOwnerOnly)
+{
+    const auto banks = emptyConfiguration();
+    const mode_t umask = ::umask(0);
+    Unlock();
+    PutConfiguration(banks);
+    ASSERT_EQ(Do(Command::Write_Internal, 0x07810, std::string("\x02\x00\x00\x00\x01", 5)).status, Status::Ok);
+    ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, InternalRecord(0x07810, std::string("\0\0\0\1", 4))).status,
+              Status::Ok);
+    const boot::Answer a = Do(Command::Go_To_App, 0);
+    ::umask(umask);
+    ASSERT_EQ(a.status, Status::Ok) << a.payload;
+    auto others = [&](const char* name) {
+        struct stat st{};
+        EXPECT_EQ(::stat((state.path() / name).c_str(), &st), 0) << name;
+        return st.st_mode & 077;
+    };
+    EXPECT_EQ(others("bank2.bin"), 0u);
+    EXPECT_EQ(others("bank3.bin"), 0u);
+    EXPECT_EQ(others("internal.bin"), 0u);
+    EXPECT_NE(others("bank1.bin"), 0u);
+}
+
+// What a store cut off by a kill or a power cut leaves beside the state
+// folder (a whole set of its files) is removed when the device starts again,
+// before anyone could read it; what a running writer has there stays.
+TEST(DeviceStart, RemovesTheSetsAKilledStoreLeftBehind)
+{
+    TempDir dir;
+    const std::filesystem::path stateDir = dir.path() / "state";
+    std::filesystem::create_directory(stateDir);
+    Write_File_Atomic(stateDir / "bank1.bin", "active");
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0); // its number now names no process
+    const std::string gone = std::to_string(child);
+    const std::filesystem::path leftovers[] = {dir.path() / (".state.tmp-" + gone + "-AbCd12"),
+                                               dir.path() / (".state.tmp-" + gone + "-XyZ789")};
+    for (const auto& l : leftovers) {
+        std::filesystem::create_directory(l);
+        Write_File_Atomic(l / "bank2.bin", "secret");
+        Write_File_Atomic(l / "bank3.bin", "secret");
+    }
+    const std::filesystem::path running = dir.path() / (".state.tmp-" + std::to_string(::getpid()) + "-Run123");
+    std::filesystem::create_directory(running);
+
+    SimulatedDevice device(stateDir);
+    for (const auto& l : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(l)) << l;
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_EQ(device.Active_Bank(1), "active");
+
+    // Killed between the two renames of a file system that cannot exchange
+    // folders: the old folder, set aside, is put back in its place.
+    std::filesystem::rename(stateDir, dir.path() / (".state.old-" + gone + "-Old123"));
+    SimulatedDevice restored(stateDir);
+    EXPECT_EQ(restored.Active_Bank(1), "active");
 }
 
 } // namespace

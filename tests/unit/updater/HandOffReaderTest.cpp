@@ -133,6 +133,8 @@ TEST(HandOffReader, RefusesEveryFaultNamingTheElement)
         {"Ethernet_Update/Operations/Operation/Ope_FileName", "", "Operation 1 / Ope_FileName:", "no file"},
         {"Ethernet_Update/Operations/Operation/Ope_FileName", "/nonexistent/SimZRC.sim", "Operation 1 / Ope_FileName:", "does not exist"},
         {"Ethernet_Update/Operations/Operation/Ope_Port", "-5", "Operation 1 / Ope_Port:", "not a number"},
+        // The application that runs after the first operation serves no boot request.
+        {"Ethernet_Update/Operations/Operation/Ope_GoToApp_After", "1", "Operation 2 / Ope_GoToBoot_Before:", "must begin with go to boot"},
     };
     for (const auto& c : cases) {
         const std::string xml = changed(good, c.path, c.text);

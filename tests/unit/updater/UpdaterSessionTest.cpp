@@ -89,6 +89,22 @@ TEST(UpdaterSession, OperationsOnTheSameBytesRunInTheirOrder)
     EXPECT_TRUE(Read_All(tmp / "state/bank2.bin") == h.operations[1].bytes);
 }
 
+// Writes leave only after the erases of their stream were answered: over a
+// path that loses datagrams, a write that overtook its lost erase would meet
+// memory not erased and the device would refuse it.
+TEST(UpdaterSession, WritesWaitForTheirErasesOverALossyPath)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        TempDir tmp;
+        device::DeviceThread dev(tmp / "state", {.loss = 0.3, .seed = seed});
+        const HandOff h = configurationFor(tmp, dev.Bound_Ports());
+        const Outcome r = update(h);
+        EXPECT_EQ(r.result.status, Exit_Success) << "seed " << seed << ": " << r.result.message << "\n" << r.lines;
+        for (const Operation& o : h.operations)
+            EXPECT_TRUE(Read_All(tmp / "state" / o.fileName.filename()) == o.bytes) << seed << " " << o.fileName;
+    }
+}
+
 // The files go out as one stream: the window names for each file what is
 // under way for it, and "waiting" while it waits for the other files.
 TEST(UpdaterSession, EachFileShowsWhatIsUnderWayForIt)

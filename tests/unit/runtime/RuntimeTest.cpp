@@ -1,0 +1,216 @@
+#include "RuntimeTestSupport.h"
+
+#include "base/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace fabrello;
+using namespace fabrello::runtime;
+using fabrello::test::Banks_Of;
+using fabrello::test::Case_Of;
+using fabrello::test::Device_Of;
+using fabrello::test::Feed_Telegram;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+constexpr uint32_t kTemp = 0x0181B744;   // 4BS temperature
+constexpr uint32_t kRocker = 0xFEF1A2B3; // RPS rocker
+constexpr uint32_t kSwitch = 0x05A1C3D7; // VLD switch with measurement
+constexpr uint32_t kContact = 0x00000010; // 1BS contact
+constexpr uint32_t kSecure = 0x00000020;
+constexpr uint32_t kEdge = 0x00000030;   // a variable at the end of the array
+
+image::EnOceanDeviceTable configuration()
+{
+    return {
+        Device_Of(kTemp, 0, {{0xA5, {Case_Of(0, 0, 0, {
+                                                         {8, 16, 100, 0},  // temperature byte
+                                                         {10, 14, 200, 5}, // 10 bits from bit 5
+                                                         {1, 28, 202, 7},  // LRN bit
+                                                     })}}}),
+        Device_Of(kRocker, 0, {{0xF6, {Case_Of(0, 0, 0x30, {{3, 0, 20, 0}, {1, 3, 21, 0}}),
+                                        Case_Of(0, 0, 0x20, {{3, 0, 22, 0}})}}}),
+        Device_Of(kSwitch, 0, {{0xD2, {Case_Of(4, 4, 4, {{7, 17, 30, 0}}),      // status response: output value
+                                       Case_Of(4, 4, 7, {{32, 16, 40, 0}})}}}), // measurement: 4-byte value
+        Device_Of(kContact, 0, {{0xD5, {Case_Of(0, 0, 0, {{1, 7, 50, 3}})}}}),
+        Device_Of(kSecure, 1, {{0xA5, {Case_Of(0, 0, 0, {{8, 16, 60, 0}})}}}),
+        Device_Of(kEdge, 0, {{0xA5, {Case_Of(0, 0, 0, {{8, 16, 1439, 4}, {8, 0, 1439, 0}})}}}),
+    };
+}
+
+struct Expect {
+    const char* name;
+    uint8_t rorg;
+    Bytes data;
+    uint32_t sender;
+    uint8_t status;
+    Outcome outcome;
+    std::vector<uint64_t> raws;          // of the variables reported, in order
+    std::vector<VarStatus> statuses;     // empty: all written
+    std::vector<std::pair<size_t, uint8_t>> bytes; // array bytes afterwards
+};
+
+} // namespace
+
+TEST(Runtime, DecodesTelegramsAsTheBanksSay) {
+    const Expect cases[] = {
+        {"4BS temperature, 10-bit value from bit 5", 0xA5, {0x00, 0x02, 0x55, 0x08}, kTemp, 0, Outcome::Decoded,
+         {0x55, 0x255, 1}, {}, {{100, 0x55}, {200, 0xA0}, {201, 0x4A}, {202, 0x80}}},
+        {"RPS rocker, T21 and NU set: first case", 0xF6, {0x50}, kRocker, 0x30, Outcome::Decoded,
+         {2, 1}, {}, {{20, 2}, {21, 1}}},
+        {"RPS with repeater count still picks by T21/NU", 0xF6, {0x70}, kRocker, 0x3F, Outcome::Decoded,
+         {3, 1}, {}, {{20, 3}, {21, 1}}},
+        {"RPS NU clear: second case", 0xF6, {0x60}, kRocker, 0x20, Outcome::Decoded, {3}, {}, {{22, 3}}},
+        {"RPS T21 clear: no case", 0xF6, {0x50}, kRocker, 0x10, Outcome::No_Case, {}, {}, {}},
+        {"VLD command 4", 0xD2, {0x04, 0x60, 0xE4}, kSwitch, 0, Outcome::Decoded, {0x64}, {}, {{30, 0x64}}},
+        {"VLD command 7, 32-bit value little-endian in the array", 0xD2, {0x07, 0x63, 0x00, 0x01, 0x86, 0xA0},
+         kSwitch, 0, Outcome::Decoded, {100000}, {}, {{40, 0xA0}, {41, 0x86}, {42, 0x01}, {43, 0x00}}},
+        {"VLD command 7 cut short", 0xD2, {0x07, 0x63, 0x00}, kSwitch, 0, Outcome::Decoded, {0},
+         {VarStatus::Too_Short}, {}},
+        {"VLD command without a case", 0xD2, {0x01, 0x00, 0x00}, kSwitch, 0, Outcome::No_Case, {}, {}, {}},
+        {"1BS contact closed, into bit 3", 0xD5, {0x09}, kContact, 0, Outcome::Decoded, {1}, {}, {{50, 0x08}}},
+        {"4BS teach-in with EEP", 0xA5, {0x08, 0x28, 0x0B, 0x80}, kTemp, 0, Outcome::Teach_In, {}, {}, {}},
+        {"4BS teach-in without EEP", 0xA5, {0x00, 0x00, 0x00, 0x00}, kTemp, 0, Outcome::Teach_In, {}, {}, {}},
+        {"1BS teach-in", 0xD5, {0x00}, kContact, 0, Outcome::Teach_In, {}, {}, {}},
+        {"UTE teach-in", 0xD4, {0xA0, 0xFF, 0x46, 0x00, 0x01, 0x01, 0xD2}, kSwitch, 0, Outcome::Teach_In, {}, {}, {}},
+        {"unknown sender", 0xA5, {0, 0, 0x55, 0x08}, 0x12345678, 0, Outcome::Unknown_Sender, {}, {}, {}},
+        {"unknown RORG of a known device", 0xF6, {0x50}, kTemp, 0x30, Outcome::Unknown_Rorg, {}, {}, {}},
+        {"secure device", 0xA5, {0, 0, 0x55, 0x08}, kSecure, 0, Outcome::Secure, {}, {}, {}},
+        {"past the array's end", 0xA5, {0x11, 0, 0x22, 0x08}, kEdge, 0, Outcome::Decoded, {0x22, 0x11},
+         {VarStatus::Past_End, VarStatus::Written}, {{1439, 0x11}}},
+        {"4BS data too short", 0xA5, {0x00, 0x02}, kTemp, 0, Outcome::Decoded, {0, 0, 0},
+         {VarStatus::Too_Short, VarStatus::Too_Short, VarStatus::Too_Short}, {}},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt(Banks_Of(configuration()));
+        const DecodeReport& r = Feed_Telegram(rt, c.rorg, c.data, c.sender, c.status);
+        EXPECT_EQ(r.What, c.outcome) << Outcome_Text(r.What);
+        ASSERT_EQ(r.Variables.size(), c.raws.size());
+        for (size_t i = 0; i < c.raws.size(); ++i) {
+            EXPECT_EQ(r.Variables[i].Raw, c.raws[i]) << i;
+            EXPECT_EQ(r.Variables[i].Status, c.statuses.empty() ? VarStatus::Written : c.statuses[i]) << i;
+        }
+        for (auto [pos, value] : c.bytes)
+            EXPECT_EQ(rt.Array().At(pos), value) << "byte " << pos;
+        EXPECT_EQ(rt.Counters().Telegrams, 1u);
+    }
+}
+
+TEST(Runtime, KeepsTheOtherBitsOfSharedBytes) {
+    Runtime rt(Banks_Of(configuration()));
+    rt.Array().Write_Bytes(200, Bytes{0x1F, 0x00, 0x7F});
+    Feed_Telegram(rt, 0xA5, {0x00, 0x00, 0x00, 0x08}, kTemp);
+    EXPECT_EQ(rt.Array().At(202), 0xFF); // the LRN bit lands in bit 7, bits 0-6 stay
+    EXPECT_EQ(rt.Array().At(200), 0x1F); // the 10-bit value (0) fills bits 5-7 only
+}
+
+TEST(Runtime, ReportsWhatTeachInTelegramsAnnounce) {
+    Runtime rt(Banks_Of(configuration()));
+    struct Case {
+        uint8_t rorg;
+        Bytes data;
+        TeachInKind kind;
+        bool hasEep;
+        uint8_t r, f, t;
+        uint16_t manufacturer;
+    };
+    const Case cases[] = {
+        {0xA5, {0x08, 0x28, 0x0B, 0x80}, TeachInKind::Four_BS, true, 0xA5, 0x02, 0x05, 0x00B},
+        {0xA5, {0x1C, 0x0F, 0xFF, 0x80}, TeachInKind::Four_BS, true, 0xA5, 0x07, 0x01, 0x7FF},
+        {0xA5, {0x00, 0x00, 0x00, 0x00}, TeachInKind::Four_BS, false, 0, 0, 0, 0},
+        {0xD5, {0x00}, TeachInKind::One_BS, false, 0, 0, 0, 0},
+        {0xD4, {0xA0, 0xFF, 0x46, 0x00, 0x01, 0x01, 0xD2}, TeachInKind::Ute, true, 0xD2, 0x01, 0x01, 0x046},
+        {0xA5, {0x08, 0x28, 0x0B, 0x88}, TeachInKind::None, false, 0, 0, 0, 0}, // learn bit 1: data
+        {0xD5, {0x08}, TeachInKind::None, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const DecodeReport& r = Feed_Telegram(rt, c.rorg, c.data, 0x7777);
+        EXPECT_EQ(r.Teach.Kind, c.kind);
+        EXPECT_EQ(r.Teach.Has_Eep, c.hasEep);
+        EXPECT_EQ(r.Teach.Rorg, c.r);
+        EXPECT_EQ(r.Teach.Func, c.f);
+        EXPECT_EQ(r.Teach.Type, c.t);
+        EXPECT_EQ(r.Teach.Manufacturer, c.manufacturer);
+    }
+}
+
+TEST(Runtime, CountsEveryOutcome) {
+    Runtime rt(Banks_Of(configuration()));
+    Feed_Telegram(rt, 0xA5, {0, 0, 0x55, 0x08}, kTemp);
+    Feed_Telegram(rt, 0xA5, {0, 0, 0x55, 0x08}, 0x999);
+    Feed_Telegram(rt, 0xA5, {0, 0, 0x55, 0x08}, kSecure);
+    Feed_Telegram(rt, 0xA5, {0, 0, 0x55, 0x00}, kTemp);
+    Feed_Telegram(rt, 0xD5, {0x09}, kTemp);
+    Feed_Telegram(rt, 0xA5, {0x11, 0, 0x22, 0x08}, kEdge);
+    Feed_Telegram(rt, 0xD2, {0x07}, kSwitch);
+    esp3::FrameReader reader;
+    const Bytes response = esp3::Frame_Bytes(0x02, Bytes{0x00});
+    size_t taken;
+    reader.Read(response, taken);
+    const DecodeReport& other = rt.Feed(reader.Current());
+    EXPECT_EQ(other.What, Outcome::Not_Erp1);
+    const auto& n = rt.Counters();
+    EXPECT_EQ(n.Telegrams, 7u);
+    EXPECT_EQ(n.Other_Packets, 1u);
+    EXPECT_EQ(n.Decoded, 3u);
+    EXPECT_EQ(n.Unknown_Sender, 1u);
+    EXPECT_EQ(n.Secure, 1u);
+    EXPECT_EQ(n.Teach_In, 1u);
+    EXPECT_EQ(n.Unknown_Rorg, 1u);
+    EXPECT_EQ(n.Past_End, 1u);
+    EXPECT_EQ(n.Too_Short, 1u);
+    EXPECT_EQ(n.Variables_Written, 4u);
+}
+
+TEST(Runtime, FirstDeviceOfARepeatedIdWins) {
+    auto devices = configuration();
+    devices.push_back(Device_Of(kTemp, 0, {{0xA5, {Case_Of(0, 0, 0, {{8, 16, 500, 0}})}}}));
+    Runtime rt(Banks_Of(devices));
+    EXPECT_EQ(rt.Find_Device(kTemp), 0);
+    Feed_Telegram(rt, 0xA5, {0, 0, 0x55, 0x08}, kTemp);
+    EXPECT_EQ(rt.Array().At(100), 0x55);
+    EXPECT_FALSE(rt.Array().Written(500));
+}
+
+TEST(Runtime, RefusesDamagedBanks) {
+    image::InspectReport banks = Banks_Of(configuration());
+    banks.Problems.push_back("bank2.bin: something is wrong");
+    try {
+        Runtime rt(banks);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("bank2.bin: something is wrong"), std::string::npos);
+    }
+    EXPECT_THROW(Runtime(image::Inspect_Banks(std::nullopt, std::nullopt, std::nullopt)), Error);
+}
+
+TEST(ReadTelegramBits, MostSignificantBitFirst) {
+    const Bytes d = {0xA5, 0x3C, 0xFF};
+    struct Case {
+        uint64_t offset;
+        unsigned bits;
+        bool ok;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {0, 8, true, 0xA5}, {0, 1, true, 1}, {1, 1, true, 0}, {4, 8, true, 0x53},
+        {5, 6, true, 0x29}, {0, 24, true, 0xA53CFF}, {23, 1, true, 1}, {23, 2, false, 0}, {24, 1, false, 0},
+        {0, 0, false, 0}, {0, 65, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint64_t v = 0;
+        EXPECT_EQ(Read_Telegram_Bits(d, c.offset, c.bits, v), c.ok) << c.offset << "+" << c.bits;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.offset << "+" << c.bits;
+        }
+    }
+    const Bytes eight(8, 0xFF);
+    uint64_t v = 0;
+    EXPECT_TRUE(Read_Telegram_Bits(eight, 0, 64, v));
+    EXPECT_EQ(v, ~uint64_t(0));
+}
