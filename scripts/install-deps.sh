@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Fabrello needs, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev
           libgtest-dev libbenchmark-dev xvfb xauth imagemagick iputils-ping
           libssl-dev ccache mosquitto mosquitto-clients libmosquitto-dev socat
           desktop-file-utils appstream lintian dpkg-dev fakeroot file)

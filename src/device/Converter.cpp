@@ -188,12 +188,14 @@ void Converter::loop()
         const bool running = m_run != nullptr;
         // A replay starts with the first connection, so that none of its
         // messages is lost to a broker not reached yet.
-        const bool timed = m_sourceOpen && m_source->Fd() < 0;
+        const bool timed = m_sourceOpen && m_source->Timed();
         if (timed && m_sourceStart < 0 && running && m_run->client->Connected())
             m_sourceStart = now;
         const bool sourceLive = m_sourceOpen && running && (!timed || m_sourceStart >= 0);
         if (sourceLive && timed && m_source->Next_Due() != std::numeric_limits<int64_t>::max())
             due = std::min(due, m_source->Next_Due() + m_sourceStart);
+        if (sourceLive && !timed)
+            due = std::min(due, m_source->Next_Due()); // a transceiver to connect again
         if (timed && m_sourceStart < 0 && running)
             due = std::min(due, now + 20); // look again for the connection soon
         const int64_t wait = std::clamp<int64_t>(due - now, 0, 1000);
@@ -210,7 +212,8 @@ void Converter::loop()
             continue;
         handleEvents(now);
         const int64_t sourceNow = timed ? now - m_sourceStart : now;
-        if (sourceLive && ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) || (timed && m_source->Next_Due() <= sourceNow))) {
+        if (sourceLive && ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) || m_source->Next_Due() <= sourceNow)) {
+            const bool wasDown = !timed && m_source->Fd() < 0;
             try {
                 // A replay played as fast as possible is taken in slices, so
                 // that broker events and timers are served in between.
@@ -225,10 +228,17 @@ void Converter::loop()
                     }
                     feed(std::span<const uint8_t>(buf.data(), n), now);
                 }
+            } catch (const SourceInterrupted& e) {
+                // The source connects again by itself; a frame cut short
+                // by the loss is not completed by other bytes.
+                say(e.what());
+                m_reader.Drop_Partial();
             } catch (const Error& e) {
                 say(e.what());
                 m_sourceOpen = false;
             }
+            if (wasDown && m_source->Fd() >= 0)
+                say("Connected again: " + m_source->Describe());
             if (m_sourceOpen && m_source->Finished() && !m_replayTold) {
                 m_replayTold = true;
                 say("Replay finished: " + std::to_string(Counters().frames) + " frames");

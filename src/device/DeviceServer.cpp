@@ -62,6 +62,11 @@ void DeviceServer::handle(int socket, const std::string& datagram, const boot::E
     }
     if (m_faults.loss > 0 && m_unit(m_rng) < m_faults.loss)
         return;
+    if (m_faults.dropRequest) {
+        const boot::Decoded d = boot::Decode(datagram);
+        if (d.error == boot::DecodeError::None && !d.packet.answer && m_faults.dropRequest(d.packet))
+            return;
+    }
     auto answer = m_server.Handle(datagram, from, m_ports[socket]);
     if (!answer)
         return;

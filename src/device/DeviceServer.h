@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -20,6 +21,10 @@ struct Faults {
     int delayMs = 0;          // every answer leaves this late
     uint64_t stopAfter = 0;   // stop answering after this many datagrams (0: never)
     uint32_t seed = 1;
+    // A request for which this returns true is lost on its way to the device
+    // (a loss chosen by a test rather than by chance); called on the server's
+    // thread with every request that arrives whole.
+    std::function<bool(const boot::Packet&)> dropRequest;
 };
 
 struct Ports {

@@ -120,13 +120,21 @@ void MqttClient::run()
 std::string MqttClient::failureReason(int rc)
 {
     std::string tlsRefusal = m_tls ? m_tls->Take_Refusal() : std::string();
-    std::string logged;
+    std::string logged, alert;
     {
         std::lock_guard lock(m_mutex);
         logged = std::exchange(m_lastError, {});
+        alert = std::exchange(m_tlsAlert, {});
     }
     if (!tlsRefusal.empty())
         return "the broker's certificate was refused: " + tlsRefusal;
+    // The broker answers a client certificate it refuses with a TLS alert.
+    if (alert.find("alert certificate expired") != std::string::npos)
+        return "the broker refused the converter's client certificate: it has expired";
+    if (alert.find("alert certificate revoked") != std::string::npos)
+        return "the broker refused the converter's client certificate: it has been revoked";
+    if (alert.find("certificate") != std::string::npos || alert.find("unknown ca") != std::string::npos)
+        return "the broker refused the converter's client certificate (" + alert + ")";
     if (rc == MOSQ_ERR_ERRNO)
         return std::strerror(errno);
     if (rc == MOSQ_ERR_CONN_REFUSED || rc == MOSQ_ERR_AUTH)
@@ -212,6 +220,8 @@ void MqttClient::onLog(mosquitto*, void* p, int level, const char* text)
     auto* self = static_cast<MqttClient*>(p);
     std::lock_guard lock(self->m_mutex);
     self->m_lastError = text;
+    if (std::strstr(text, " alert "))
+        self->m_tlsAlert = text;
 }
 
 bool MqttClient::Publish(std::string_view topic, std::string_view payload, int qos, bool retained)
@@ -231,8 +241,9 @@ bool MqttClient::Publish(std::string_view topic, std::string_view payload, int q
 bool MqttClient::publishNow(std::string_view topic, std::string_view payload, int qos, bool retained)
 {
     int mid = 0;
-    const std::string t(topic);
-    const int rc = mosquitto_publish(m_mosq, &mid, t.c_str(), int(payload.size()), payload.data(), qos, retained);
+    m_topic.assign(topic); // libmosquitto wants the topic zero-terminated
+    const int rc =
+        mosquitto_publish(m_mosq, &mid, m_topic.c_str(), int(payload.size()), payload.data(), qos, retained);
     if (rc != MOSQ_ERR_SUCCESS)
         return false;
     // The acknowledgement may have come back on the client's thread already.

@@ -111,8 +111,9 @@ private:
         bool retained;
     };
     static constexpr size_t kOutboxLimit = 100000;
-    mutable std::mutex m_outboxMutex; // guards m_outbox and changes of m_connected; taken before m_mutex
+    mutable std::mutex m_outboxMutex; // guards m_outbox, m_topic and changes of m_connected; taken before m_mutex
     std::vector<Outgoing> m_outbox;   // QoS 1 and 2 messages offered without a connection
+    std::string m_topic;              // the topic being published, zero-terminated
 
     mutable std::mutex m_mutex; // guards what follows
     std::vector<MqttEvent> m_events;
@@ -120,6 +121,7 @@ private:
     std::set<int> m_sentQos0;    // QoS 0 messages not yet written
     std::set<int> m_earlyAcks;   // acknowledged before Publish noted them
     std::string m_lastError;     // libmosquitto's last error line
+    std::string m_tlsAlert;      // ... the last one telling a TLS alert from the broker
     std::condition_variable m_ackWake;
 };
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netdb.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <termios.h>
@@ -40,6 +41,104 @@ private:
     bool m_zeroIsEnd;
 };
 
+constexpr int64_t kFirstRetryMs = 1000;
+constexpr int64_t kLastRetryMs = 30000;
+constexpr int kConnectLimitMs = 5000;
+
+// A connected, non-blocking socket to host:port, or throws with the reason.
+int connectTo(const std::string& host, const std::string& port, const std::string& hostPort)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
+        throw Error("The transceiver " + hostPort + " cannot be found: " + ::gai_strerror(rc));
+    std::string why = "no address";
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            // A transceiver that does not answer must not hold the converter for long.
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, kConnectLimitMs) == 1) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                errno = err;
+                rc = err == 0 ? 0 : -1;
+            } else {
+                errno = ETIMEDOUT;
+            }
+        }
+        if (rc == 0) {
+            ::freeaddrinfo(found);
+            return fd;
+        }
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    throw Error("No connection to the transceiver " + hostPort + ": " + why);
+}
+
+// A network transceiver: connected again after a lost connection.
+class TcpSource : public TelegramSource {
+public:
+    TcpSource(std::string host, std::string port, std::string hostPort)
+        : m_host(std::move(host)), m_port(std::move(port)), m_hostPort(std::move(hostPort))
+    {
+        m_fd = connectTo(m_host, m_port, m_hostPort);
+    }
+    ~TcpSource() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    std::string Describe() const override { return "ESP3 over TCP " + m_hostPort; }
+    int Fd() const override { return m_fd; }
+    int64_t Next_Due() const override { return m_fd >= 0 ? std::numeric_limits<int64_t>::max() : m_retryAt; }
+    size_t Read(std::span<uint8_t> buf, int64_t nowMs) override
+    {
+        if (m_fd < 0) {
+            if (nowMs < m_retryAt)
+                return 0;
+            try {
+                m_fd = connectTo(m_host, m_port, m_hostPort);
+            } catch (const Error& e) {
+                throw SourceInterrupted(std::string(e.what()) + "; trying again in " + wait(nowMs));
+            }
+            m_retryMs = kFirstRetryMs;
+            return 0;
+        }
+        const ssize_t n = ::read(m_fd, buf.data(), buf.size());
+        if (n > 0)
+            return size_t(n);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return 0;
+        const std::string why = n == 0 ? "closed the connection" : std::string("failed: ") + std::strerror(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        throw SourceInterrupted("The transceiver " + m_hostPort + " " + why + "; connecting again in " + wait(nowMs));
+    }
+
+private:
+    // Sets the next attempt and doubles the wait after it; its text.
+    std::string wait(int64_t nowMs)
+    {
+        m_retryAt = nowMs + m_retryMs;
+        const std::string text = std::to_string(m_retryMs / 1000) + " s";
+        m_retryMs = std::min(m_retryMs * 2, kLastRetryMs);
+        return text;
+    }
+
+    std::string m_host, m_port, m_hostPort;
+    int m_fd = -1;
+    int64_t m_retryMs = kFirstRetryMs;
+    int64_t m_retryAt = 0;
+};
+
 class ReplaySource : public TelegramSource {
 public:
     ReplaySource(esp3::Replay replay, std::string what, double speed)
@@ -47,6 +146,7 @@ public:
     {
     }
     std::string Describe() const override { return m_what; }
+    bool Timed() const override { return true; }
     int64_t Next_Due() const override
     {
         if (Finished())
@@ -147,27 +247,7 @@ std::unique_ptr<TelegramSource> Open_Esp3_Tcp(const std::string& hostPort)
     std::string host = hostPort.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
-    const std::string port = hostPort.substr(colon + 1);
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
-        throw Error("The transceiver " + hostPort + " cannot be found: " + ::gai_strerror(rc));
-    std::string why = "no address";
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0)
-            continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-            ::freeaddrinfo(found);
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-            return std::make_unique<FdSource>(fd, "ESP3 over TCP " + hostPort, true);
-        }
-        why = std::strerror(errno);
-        ::close(fd);
-    }
-    ::freeaddrinfo(found);
-    throw Error("No connection to the transceiver " + hostPort + ": " + why);
+    return std::make_unique<TcpSource>(host, hostPort.substr(colon + 1), hostPort);
 }
 
 std::unique_ptr<TelegramSource> Open_Replay(const std::filesystem::path& file, double speed)

@@ -1,5 +1,7 @@
 #include "enocean/AccessEditor.h"
 
+#include "shell/Message.h"
+
 #include "base/Error.h"
 #include "base/Text.h"
 
@@ -13,6 +15,11 @@ constexpr int kRemoveVarsOfEepMessage = 1226;
 // The Smart ACK questions stand four places after the unidirectional ones.
 constexpr int kSmartAckMessageOffset = 4;
 constexpr int kLoadIncompleteMessage = 1232;
+constexpr int kDiscardChangesMessage = 1233;
+constexpr int kUniRootMessage = 1237;      // "Unidirectional - EEP List"
+constexpr int kSmartAckRootMessage = 1238; // "Smart ACK - EEP List"
+constexpr int kEepNodeMessage = 1239;      // "EEP - RORG : %1 FUNC : %2 TYPE : %3"
+constexpr int kVariableNodeMessage = 1240; // "Variable - %1"
 
 constexpr int kRowRorg = 1, kRowFunc = 2, kRowType = 3, kRowCase = 5, kRowVariable = 6,
               kRowPosition = 7, kRowBitStart = 8;
@@ -36,6 +43,7 @@ void EnOceanAccessEditor::FormShow(const std::filesystem::path& file)
     File = file;
     Cancel_Devices_List();
     Load_Configuration();
+    Is_Change = false;
     Show_EnOcean_Device_List();
     if (!Load_Report.Complete)
         m_prompter.Warning(m_messages.Text(kLoadIncompleteMessage) + "\n" + Load_Report.Text());
@@ -64,6 +72,7 @@ bool EnOceanAccessEditor::Btn_OKClick()
 {
     try {
         Save_Configuration();
+        Is_Change = false;
         return true;
     } catch (const Error& e) {
         // The editor stays open with the user's edits; without a word the
@@ -71,6 +80,25 @@ bool EnOceanAccessEditor::Btn_OKClick()
         m_prompter.Error(e.what());
         return false;
     }
+}
+
+bool EnOceanAccessEditor::Cancel_May_Close()
+{
+    return !Is_Change || m_prompter.Ask_Discard(m_messages.Text(kDiscardChangesMessage));
+}
+
+void EnOceanAccessEditor::Forget_Configuration()
+{
+    Cancel_Devices_List();
+    Is_Change = false;
+    Show_EnOcean_Device_List();
+    Tree = EnOceanTreeView{};
+    Selected_Node = TreeNode{};
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    Grid_Values.fill(std::string());
+    Device_Form.Reset();
+    Variable_Form.Reset();
 }
 
 // ---- device list ----
@@ -129,11 +157,14 @@ void EnOceanAccessEditor::Btn_DeviceClick(EditorButton button)
 void EnOceanAccessEditor::Add_EnOcean_Device()
 {
     Device_Form.Prepare_Add();
+    Device_Form.Devices = &DevList;
+    Device_Form.Modified_Device = nullptr;
     if (!m_dialogs.Show_Device_Dialog(Device_Form))
         return;
     auto dev = std::make_unique<TDevice_EnOcean>();
     Device_Form.Store_Into(*dev);
     DevList.push_back(std::move(dev));
+    Is_Change = true;
     Show_EnOcean_Device_List();
 }
 
@@ -148,8 +179,17 @@ void EnOceanAccessEditor::Remove_EnOcean_Device()
         Variable_Form.Modified_EEP = nullptr;
         Variable_Form.Modified_Var = nullptr;
     }
+    if (Device_Form.Modified_Device == DevList[size_t(Selected_Device)].get())
+        Device_Form.Modified_Device = nullptr;
     DevList.erase(DevList.begin() + Selected_Device);
+    Is_Change = true;
     Show_EnOcean_Device_List();
+    // Nothing of the removed device stays on view.
+    Tree = EnOceanTreeView{};
+    Selected_Node = TreeNode{};
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    Grid_Values.fill(std::string());
 }
 
 void EnOceanAccessEditor::Modify_EnOcean_Device()
@@ -158,9 +198,12 @@ void EnOceanAccessEditor::Modify_EnOcean_Device()
     if (!dev)
         return;
     Device_Form.Prepare_Modify(*dev);
+    Device_Form.Devices = &DevList;
+    Device_Form.Modified_Device = dev;
     if (!m_dialogs.Show_Device_Dialog(Device_Form))
         return;
     Device_Form.Store_Into(*dev);
+    Is_Change = true;
     Show_EnOcean_Device_List();
 }
 
@@ -193,10 +236,11 @@ void EnOceanAccessEditor::TW_UniSmart_EEPClick(TreeNode node)
     Show_EnOcean_ASG_EEP_Var();
 }
 
-std::string EnOceanAccessEditor::Eep_Node_Text(const TRorFunTyp& eep)
+std::string EnOceanAccessEditor::Eep_Node_Text(const TRorFunTyp& eep, const shell::MessageTable& messages)
 {
-    return "EEP - RORG : " + Hex_Display(eep.FRorgNum) + " FUNC : " + Hex_Display(eep.FFuncNum)
-           + " TYPE : " + Hex_Display(eep.FTypeNum);
+    return shell::Format_Message(shell::Msg(kEepNodeMessage, {Hex_Display(eep.FRorgNum), Hex_Display(eep.FFuncNum),
+                                                             Hex_Display(eep.FTypeNum)}),
+                                 messages);
 }
 
 void EnOceanAccessEditor::Show_EnOcean_TreeView_Uni_SAck(int device)
@@ -209,12 +253,13 @@ void EnOceanAccessEditor::Show_EnOcean_TreeView_Uni_SAck(int device)
         return;
     const TDevice_EnOcean& dev = *DevList[size_t(device)];
     Tree.Has_Root = true;
-    Tree.Root = Active_Tab == kTabUnidirectional ? "Unidirectional - EEP List" : "Smart ACK - EEP List";
+    Tree.Root = m_messages.Text(Active_Tab == kTabUnidirectional ? kUniRootMessage : kSmartAckRootMessage);
     for (const auto& eep : *activeList(dev)) {
         EnOceanTreeView::EepNode node;
-        node.Text = Eep_Node_Text(*eep);
+        node.Text = Eep_Node_Text(*eep, m_messages);
         for (const auto& var : eep->VariableList)
-            node.Variables.push_back("Variable - " + var->FData);
+            node.Variables.push_back(
+                shell::Format_Message(shell::Msg(kVariableNodeMessage, {var->FData}), m_messages));
         Tree.Eeps.push_back(std::move(node));
     }
 }
@@ -346,6 +391,7 @@ void EnOceanAccessEditor::addVariable(bool smartAck)
         target = list.back().get();
     }
     target->VariableList.push_back(std::move(newVar));
+    Is_Change = true;
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
 }
 
@@ -364,11 +410,15 @@ void EnOceanAccessEditor::removeVariable(bool smartAck)
         TRorFunTyp& eep = *list[size_t(Ind_EEP)];
         if (Ind_Var < 0) {
             int question = eep.VariableList.empty() ? kRemoveEepMessage : kRemoveEepWithVarsMessage;
-            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(question + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(question + offset)) == Answer::Yes) {
                 list.erase(list.begin() + Ind_EEP);
+                Is_Change = true;
+            }
         } else if (validIndex(eep.VariableList, Ind_Var)) {
-            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes)
+            if (m_prompter.Ask_Discard_Cancel(m_messages.Text(kRemoveVarMessage + offset)) == Answer::Yes) {
                 eep.VariableList.erase(eep.VariableList.begin() + Ind_Var);
+                Is_Change = true;
+            }
         }
     }
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
@@ -402,6 +452,7 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
         if (hadVariables)
             eep.VariableList.clear();
         f.Store_EEP(eep);
+        Is_Change = true;
         Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
         return;
     }
@@ -413,7 +464,48 @@ void EnOceanAccessEditor::modifyVariable(bool smartAck)
     if (!m_dialogs.Show_Variable_Dialog(f) || !f.Choices_Complete())
         return;
     f.Store_Variable(var);
+    Is_Change = true;
     Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
+}
+
+// ---- learning ----
+
+bool EnOceanAccessEditor::Learn_Device(const std::string& id, const TRorFunTyp* eep)
+{
+    Device_Form.Prepare_Add();
+    Device_Form.ID = id;
+    if (!m_dialogs.Show_Device_Dialog(Device_Form))
+        return false;
+    auto dev = std::make_unique<TDevice_EnOcean>();
+    Device_Form.Store_Into(*dev);
+    DevList.push_back(std::move(dev));
+    Show_EnOcean_Device_List();
+    CT_Uni_Smart_RemoteActiveTabChanged(kTabUnidirectional);
+    LB_ID_Devices_ListClick(int(DevList.size()) - 1);
+    if (!eep)
+        return true;
+    // As adding a variable with no EEP chosen in the tree, but with the
+    // announced EEP chosen in the dialog.
+    TDevice_EnOcean& device = *DevList.back();
+    Ind_EEP = -1;
+    Ind_Var = -1;
+    prepareVariableForm(device, false, 0, 0, eep, nullptr);
+    EnOceanVariableForm& f = Variable_Form;
+    if (!m_dialogs.Show_Variable_Dialog(f) || !f.Choices_Complete())
+        return true;
+    auto newVar = std::make_unique<TVarEnOcean>();
+    f.Store_Variable(*newVar);
+    TEepList& list = device.UnidirectionalList;
+    TRorFunTyp* target = validIndex(list, f.EEP_Index) ? list[size_t(f.EEP_Index)].get() : nullptr;
+    if (!target) {
+        auto entry = std::make_unique<TRorFunTyp>();
+        f.Store_EEP(*entry);
+        list.push_back(std::move(entry));
+        target = list.back().get();
+    }
+    target->VariableList.push_back(std::move(newVar));
+    Show_EnOcean_TreeView_Uni_SAck(Selected_Device);
+    return true;
 }
 
 } // namespace fabrello::enocean

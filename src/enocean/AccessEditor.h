@@ -34,6 +34,8 @@ enum class EditorButton { Add, Remove, Modify };
 constexpr int kTabUnidirectional = 0;
 constexpr int kTabSmartAck = 1;
 constexpr int kTabRemote = 2;
+// The caption of tab t is message kTabMessage + t.
+constexpr int kTabMessage = 1234;
 
 // A node of the EEP tree: Depth -1 none, 0 the root, 1 the EEP node Eep,
 // 2 the variable node Var under the EEP node Eep (positions in tree order).
@@ -79,6 +81,10 @@ public:
     std::filesystem::path File;   // the project's EnOcean.xml
     EnOceanLoadReport Load_Report; // how the last showing's load went
 
+    // Whether the device list differs from the file since the last showing:
+    // set by every completed operation, cleared by loading and saving.
+    bool Is_Change = false;
+
     // What the window shows.
     std::vector<std::string> Device_List; // one line per device: its ID text
     EnOceanTreeView Tree;
@@ -99,6 +105,14 @@ public:
     // OK: saves; true when the editor may close. A failed save is shown and
     // the editor stays open with its data.
     bool Btn_OKClick();
+    // Cancel, Escape or the close box: true when the editor may close. With
+    // changes it asks first (message 1233, No is the default).
+    bool Cancel_May_Close();
+
+    // Another configuration was opened or created: nothing of the previous one
+    // stays, neither the devices, tree and grid nor what the device and
+    // variable dialogs would show pre-filled.
+    void Forget_Configuration();
 
     // Device list.
     bool Is_Device_Selected() const;
@@ -128,8 +142,16 @@ public:
     void Remove_SAck_EnOcean_Variable();
     void Modify_SAck_EnOcean_Variable();
 
-    // The text of an EEP node: "EEP - RORG : 0x.. FUNC : 0x.. TYPE : 0x..".
-    static std::string Eep_Node_Text(const TRorFunTyp& eep);
+    // Learning: adds a device whose ID a telegram told through the device
+    // dialog with that ID filled in and, when 'eep' is given, then a variable of
+    // that EEP through the variable dialog with the EEP chosen. Returns false
+    // when the device dialog was cancelled (nothing added); a cancelled variable
+    // dialog keeps the new device. The new device ends up selected.
+    bool Learn_Device(const std::string& id, const TRorFunTyp* eep);
+
+    // The text of an EEP node: "EEP - RORG : 0x.. FUNC : 0x.. TYPE : 0x.."
+    // in the table's language.
+    static std::string Eep_Node_Text(const TRorFunTyp& eep, const shell::MessageTable& messages);
 
 private:
     TDevice_EnOcean* selectedDevice();

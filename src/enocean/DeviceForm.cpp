@@ -1,6 +1,10 @@
 #include "enocean/DeviceForm.h"
 
 #include "base/IntFromText.h"
+#include "base/Text.h"
+#include "shell/Message.h"
+
+#include <cctype>
 
 namespace fabrello::enocean {
 
@@ -16,8 +20,33 @@ const std::array<const char*, 2> kPTMItems = {"No PTM", "PTM"};
 namespace {
 constexpr int kSecurePreSharedKey = 1;
 constexpr int kSecureManual = 2;
-constexpr int64_t kLargestDeviceId = 4294967296LL;
+constexpr int64_t kLargestDeviceId = 0xFFFFFFFFLL;
+constexpr int kMessageBadId = 1026;
+constexpr int kMessageHexWithoutPrefix = 1027;
+constexpr int kMessageIdOver32Bits = 1028;
+constexpr int kMessageIdTaken = 1029;
+
+// "FEF1A2B3": hexadecimal digits with at least one letter and no prefix. The
+// number rules read such a text as no number at all; the user meant hexadecimal.
+bool bareHexWithLetter(std::string_view text)
+{
+    const std::string_view t = Trim(text);
+    if (t.empty())
+        return false;
+    bool letter = false;
+    for (unsigned char c : t) {
+        if (!std::isxdigit(c))
+            return false;
+        letter = letter || std::isalpha(c);
+    }
+    return letter;
+}
 } // namespace
+
+void EnOceanDeviceForm::Reset()
+{
+    *this = EnOceanDeviceForm();
+}
 
 void EnOceanDeviceForm::Prepare_Add()
 {
@@ -71,17 +100,32 @@ DeviceFormLayout EnOceanDeviceForm::Change_Form_Size() const
 
 bool EnOceanDeviceForm::Is_Valid_Device_Id(const std::string& text)
 {
-    // The range ends at 4294967296, one above the largest 32-bit value: projects
-    // may already hold that ID, so it stays accepted.
+    // The device keeps the ID in 32 bits: 4294967296 would reach it as 0.
     int64_t value = Int64_From_Text(text, -1);
     return value >= 0 && value <= kLargestDeviceId;
 }
 
 bool EnOceanDeviceForm::Check_Data_Device(Prompter& prompter, const shell::MessageTable& messages) const
 {
-    if (!Is_Valid_Device_Id(ID)) {
-        prompter.Error(messages.Text(1026));
+    const int64_t value = Int64_From_Text(ID, -1);
+    if (value > kLargestDeviceId) {
+        prompter.Error(messages.Text(kMessageIdOver32Bits));
         return false;
+    }
+    if (value < 0) {
+        prompter.Error(messages.Text(bareHexWithLetter(ID) ? kMessageHexWithoutPrefix : kMessageBadId));
+        return false;
+    }
+    if (Devices) {
+        for (const auto& other : *Devices) {
+            if (other.get() == Modified_Device)
+                continue;
+            // 0x01020304 and 16909060 name the same sender.
+            if (Int64_From_Text(other->FId, -1) == value) {
+                prompter.Error(shell::Format_Message(shell::Msg(kMessageIdTaken, {ID, other->FId}), messages));
+                return false;
+            }
+        }
     }
     return true;
 }

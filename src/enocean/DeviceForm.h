@@ -19,6 +19,14 @@ extern const std::array<const char*, 2> kRollCodeTxItems;
 extern const std::array<const char*, 3> kCMACAlgItems;
 extern const std::array<const char*, 3> kDataEncItems;
 extern const std::array<const char*, 2> kPTMItems;
+// The message-table texts of those choices (their English texts are the ones
+// above), item i of a list at its first index + i.
+constexpr int kSecureTypeMessage = 1030;
+constexpr int kRollCodeAlgMessage = 1033;
+constexpr int kRollCodeTxMessage = 1036;
+constexpr int kCMACAlgMessage = 1038;
+constexpr int kDataEncMessage = 1041;
+constexpr int kPTMMessage = 1044;
 
 // The key and the rolling code are limited to 16 characters by their edit fields.
 constexpr int kSecureTextMaxLength = 16;
@@ -52,6 +60,12 @@ public:
     int DataEnc = 0;
     int PTM = 0;
 
+    // The devices of the editor, for the check that an ID is not taken twice;
+    // the device being modified is not compared with itself. Set by the editor
+    // before each showing; without a list no duplicate is looked for.
+    const TDevList* Devices = nullptr;
+    const TDevice_EnOcean* Modified_Device = nullptr;
+
     // Adding starts from an empty ID and "Unsecure"; the other fields keep
     // what the dialog held at its previous use.
     void Prepare_Add();
@@ -63,10 +77,16 @@ public:
     // Titles and visible fields for the current mode and secure type.
     DeviceFormLayout Change_Form_Size() const;
 
-    // The ID must be a number from 0 to 4294967296 inclusive (decimal or with a
-    // hexadecimal prefix); otherwise error 1026 and false.
+    // The ID must be a number (decimal or with a hexadecimal prefix) that fits
+    // the device's 32 bits and that no other device of Devices has, in any
+    // notation. Otherwise one error and false: 1027 for bare hexadecimal digits
+    // with a letter (the prefix is missing), 1028 for a number above 0xFFFFFFFF,
+    // 1029 for an ID another device has, 1026 for anything else.
     bool Check_Data_Device(Prompter& prompter, const shell::MessageTable& messages) const;
     static bool Is_Valid_Device_Id(const std::string& text);
+
+    // Back to the state of a dialog never used: empty texts, first choices.
+    void Reset();
 };
 
 } // namespace fabrello::enocean

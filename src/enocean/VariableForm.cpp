@@ -2,6 +2,9 @@
 
 #include "base/IntFromText.h"
 #include "base/Text.h"
+#include "shell/Message.h"
+
+#include <optional>
 
 namespace fabrello::enocean {
 
@@ -85,6 +88,21 @@ void EnOceanVariableForm::CB_EEP_Var_Change(VarBox b)
     case VarBox::Variable:
         return;
     }
+    Position.clear();
+    BitStart = 0;
+}
+
+void EnOceanVariableForm::Reset()
+{
+    Uni_SAck = 0;
+    Mode = 0;
+    Modify_EEP_Var = 0;
+    EEP_Index = -1;
+    Device = nullptr;
+    Modified_Var = nullptr;
+    Modified_EEP = nullptr;
+    Choose(VarBox::Rorg, -1);
+    box(VarBox::Rorg).Placeholder.clear();
     Position.clear();
     BitStart = 0;
 }
@@ -273,6 +291,23 @@ bool EnOceanVariableForm::Check_Data(Prompter& prompter, const shell::MessageTab
     if (!Choices_Complete()) {
         prompter.Error(messages.Text(1129));
         return false;
+    }
+    const bool storesVariable = !(Mode == 1 && Modify_EEP_Var == 0);
+    if (storesVariable) {
+        const std::optional<int32_t> position = Try_Int_From_Text(Position);
+        if (!position || *position < 0 || *position >= kDataArrayBytes) {
+            prompter.Error(messages.Text(1131));
+            return false;
+        }
+        const TDataField* field = Chosen_DataField();
+        const int64_t endBit = int64_t(*position) * 8 + BitStart + (field ? field->FBitSize : 0);
+        if (endBit > int64_t(kDataArrayBytes) * 8) {
+            prompter.Error(shell::Format_Message(
+                shell::Msg(1132, {std::to_string(field ? field->FBitSize : 0), std::to_string(*position),
+                                  std::to_string(BitStart)}),
+                messages));
+            return false;
+        }
     }
     const bool isNew = ISNewEEP(EEP_Index);
     // Modifying an EEP entry changes its numbers in place: the device keeps

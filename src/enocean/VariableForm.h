@@ -26,6 +26,9 @@ extern const std::array<const char*, 8> kBitStartItems; // "0" to "7"
 constexpr int kSmartAckRorgPosition = 3;
 constexpr int kSmartAckFuncPosition = 9;
 
+// The converter's data array, where each variable's Position names a byte.
+constexpr int kDataArrayBytes = 1440;
+
 struct VarBoxState {
     std::vector<std::string> Items;
     int Index = -1; // chosen position in Items, -1 for none
@@ -82,6 +85,10 @@ public:
     void ShowData_Uni_Add_Var(const TRorFunTyp* eep, const TVarEnOcean* var);
     void ShowData_SAck_Add_Var(const TRorFunTyp* eep, const TVarEnOcean* var);
 
+    // Back to the state of a dialog never used (another configuration was
+    // opened): no choices, empty position, nothing referring to a device.
+    void Reset();
+
     // The catalogue entries of the current choices, or nullptr.
     const TRorg* Chosen_Rorg() const;
     const TFunc* Chosen_Func() const;
@@ -100,8 +107,10 @@ public:
     // with the chosen case and data name (the variable being modified is not
     // compared with itself).
     bool Check_Var(int Index) const;
-    // The check on OK: complete choices (1128, 1129, 1130), the 4-EEP limit
-    // (1126, only when a new entry would be added), duplicates (1127). Sets EEP_Index.
+    // The check on OK: complete choices (1128, 1129, 1130), a Position that is
+    // a number inside the data array (1131) and a value whose bits end inside
+    // it (1132) where the operation stores a variable, the 4-EEP limit (1126,
+    // only when a new entry would be added), duplicates (1127). Sets EEP_Index.
     bool Check_Data(Prompter& prompter, const shell::MessageTable& messages);
 
     // The chosen EEP numbers into an entry; false (nothing changed) when the

@@ -42,8 +42,36 @@ struct Erp1 {
 
 // Splits a RADIO_ERP1 frame; false when the frame is of another type or its
 // data is shorter than RORG, one data byte, sender ID and status (7 bytes).
-// 'out.Data' points into the frame.
-bool Parse_Erp1(const Frame& frame, Erp1& out);
+// 'out.Data' points into the frame. Inline: the converter calls it per telegram.
+inline bool Parse_Erp1(const Frame& frame, Erp1& out)
+{
+    constexpr size_t kMin = 1 + 1 + 4 + 1;
+    if (frame.Type != uint8_t(PacketType::RADIO_ERP1) || frame.Data.size() < kMin)
+        return false;
+    auto be32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    const uint8_t* d = frame.Data.data();
+    const size_t n = frame.Data.size();
+    out.Rorg = d[0];
+    out.Data = frame.Data.subspan(1, n - 6);
+    out.Sender = be32(d + n - 5);
+    out.Status = d[n - 1];
+    out.Has_Optional = frame.Optional.size() >= 7;
+    if (out.Has_Optional) {
+        const uint8_t* o = frame.Optional.data();
+        out.Sub_Tel_Num = o[0];
+        out.Destination = be32(o + 1);
+        out.Dbm = -int(o[5]);
+        out.Security_Level = o[6];
+    } else {
+        out.Sub_Tel_Num = 0;
+        out.Destination = kBroadcast;
+        out.Dbm = 0;
+        out.Security_Level = 0;
+    }
+    return true;
+}
 
 // The parts of a telegram to write into a frame.
 struct Erp1Parts {

@@ -117,13 +117,15 @@ FrameReader::Event FrameReader::Read(std::span<const uint8_t> in, size_t& taken)
     const size_t n = in.size();
     while (i < n) {
         if (m_len == 0) {
-            // Skip to the next sync byte in one go.
-            const void* p = std::memchr(in.data() + i, kSync, n - i);
-            const size_t at = p ? size_t(static_cast<const uint8_t*>(p) - in.data()) : n;
-            m_counters.Junk_Bytes += at - i;
-            i = at;
-            if (i == n)
-                break;
+            // Skip to the next sync byte in one go (mostly it is the next byte).
+            if (in[i] != kSync) {
+                const void* p = std::memchr(in.data() + i, kSync, n - i);
+                const size_t at = p ? size_t(static_cast<const uint8_t*>(p) - in.data()) : n;
+                m_counters.Junk_Bytes += at - i;
+                i = at;
+                if (i == n)
+                    break;
+            }
             // A whole frame in the input with a good header: checked where it
             // lies, without a copy. Anything else goes byte by byte below.
             const uint8_t* h = in.data() + i;

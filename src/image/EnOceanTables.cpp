@@ -164,6 +164,14 @@ void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::pat
     enocean::Read_EnOcean_File(file, enocean::EnOcean_Compiler_Policy, sink);
 }
 
+void Read_EnOcean_Tables_Xml(EnOceanDeviceTable& devices, std::string_view xml,
+                             const enocean::TCatalog_EnOcean& catalog)
+{
+    devices.clear();
+    TableSink sink(devices, catalog);
+    enocean::Read_EnOcean_Xml(xml, enocean::EnOcean_Compiler_Policy, sink);
+}
+
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices)
 {
     uint64_t size = 8 + (kIdInfoSize + kSecurityInfoSize) * uint64_t(devices.size());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fabrello::image {
@@ -89,6 +90,10 @@ using EnOceanDeviceTable = std::vector<TEnOcean_ID_Info>;
 // non-numeric required attributes.
 void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::path& file,
                          const enocean::TCatalog_EnOcean& catalog);
+// The same from the text of an EnOcean.xml (a configuration held in memory);
+// throws alike.
+void Read_EnOcean_Tables_Xml(EnOceanDeviceTable& devices, std::string_view xml,
+                             const enocean::TCatalog_EnOcean& catalog);
 
 // The number of bytes the table takes in bank 2.
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices);

@@ -233,6 +233,16 @@ void Read_MQTT_Topics(TMQTT& m, const std::filesystem::path& file)
     mqtt::Read_Topic_File(file, mqtt::Topic_Compiler_Policy, sink);
 }
 
+void Read_MQTT_Topics_Xml(TMQTT& m, std::string_view xml)
+{
+    m.Topic_Filters.clear();
+    m.Topic_Filter_QoS.clear();
+    m.Subscribe_Data.clear();
+    m.Publish_Data.clear();
+    ConfigSink sink(m);
+    mqtt::Read_Topic_Xml(xml, mqtt::Topic_Compiler_Policy, sink);
+}
+
 size_t Layout_MQTT(TMQTT& m)
 {
     Cursor k;

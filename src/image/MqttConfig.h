@@ -141,6 +141,8 @@ void Read_MQTT_Parameters(TMQTT& mqtt, const parameters::ParGenFile& parGen);
 // be parsed, a missing section, a row without a required attribute or with a
 // QoS that is not a number.
 void Read_MQTT_Topics(TMQTT& mqtt, const std::filesystem::path& file);
+// The same from the text of such a file (an editor's tables before they are saved).
+void Read_MQTT_Topics_Xml(TMQTT& mqtt, std::string_view xml);
 
 // Assigns every offset (and sets the counts and lengths from the texts and
 // tables); returns the bank size. Throws when it exceeds a bank.

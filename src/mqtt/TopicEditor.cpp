@@ -11,7 +11,45 @@ void TopicEditor::Load(const std::filesystem::path& file)
     Byte_OUT = kDataArrayBytes;
     Do_Copy_Pub = false;
     Do_Copy_Sub = false;
+    // A faulty file leaves the rows read before the fault: those are what the
+    // user sees and what a change is measured against.
+    struct Keep {
+        TopicEditor* e;
+        ~Keep() { e->keepLoaded(); }
+    } keep{this};
     Load_Topic_File(file, tables);
+}
+
+namespace {
+template <typename F> void forEachCell(const TopicTables& t, F f)
+{
+    for (const TextGrid* g : {&t.pub, &t.sub})
+        for (int r = 1; r < g->rows(); ++r)
+            for (int c = 1; c < g->cols(); ++c)
+                f(g->cell(r, c));
+}
+} // namespace
+
+void TopicEditor::keepLoaded()
+{
+    m_loaded.clear();
+    forEachCell(tables, [this](const std::string& cell) { m_loaded.push_back(cell); });
+}
+
+bool TopicEditor::Is_Change() const
+{
+    size_t i = 0;
+    bool changed = false;
+    forEachCell(tables, [&](const std::string& cell) {
+        changed = changed || i >= m_loaded.size() || m_loaded[i] != cell;
+        ++i;
+    });
+    return changed || i != m_loaded.size();
+}
+
+bool TopicEditor::Cancel_May_Close(Prompter& prompter, const shell::MessageTable& m) const
+{
+    return !Is_Change() || prompter.Ask_Discard(m.Text(1477));
 }
 
 bool TopicEditor::Delete_Row(TopicPage page, int row, Prompter& prompter,
@@ -84,6 +122,7 @@ bool TopicEditor::Save(const std::filesystem::path& file, Prompter& prompter,
     if (!Confirm_Unsaved_Rows(prompter, m, &Stopped_At))
         return false;
     Save_Topic_File(file, tables);
+    keepLoaded();
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace fabrello::mqtt {
 
@@ -36,7 +38,14 @@ public:
 
     // Each showing: sizes, empty tables, then the file when it exists. Throws
     // fabrello::Error on a faulty file (the rows read before the fault stay).
+    // What was read is kept to tell later whether the tables were changed.
     void Load(const std::filesystem::path& file);
+
+    // Whether a cell of either table differs from what the last Load or Save left.
+    bool Is_Change() const;
+    // Cancel, Escape or the close box: true when the dialog may close. With
+    // changes it asks first (message 1477, No is the default).
+    bool Cancel_May_Close(Prompter& prompter, const shell::MessageTable& m) const;
 
     // Asks message 1423 followed by the row number; on Yes deletes the row.
     bool Delete_Row(TopicPage page, int row, Prompter& prompter, const shell::MessageTable& m);
@@ -57,6 +66,10 @@ public:
     // the file was written (the dialog closes), false when the dialog stays open.
     // Throws fabrello::Error when the file cannot be written.
     bool Save(const std::filesystem::path& file, Prompter& prompter, const shell::MessageTable& m);
+
+private:
+    void keepLoaded();
+    std::vector<std::string> m_loaded; // every cell of both tables after the last Load or Save
 };
 
 } // namespace fabrello::mqtt

@@ -4,7 +4,7 @@
 
 namespace fabrello::runtime {
 
-WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value) {
+WriteResult DataArray::writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value) {
     WriteResult r;
     if (bits == 0 || bits > 64 || bitStart > 7 || position >= kDataArrayBytes)
         return r;
@@ -26,11 +26,14 @@ WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned b
         if (next != m_bytes[byte] || m_stamp[byte] == 0) {
             m_bytes[byte] = next;
             m_stamp[byte] = stamp;
+            m_blockStamp[byte / kDataArrayBlockBytes] = stamp;
             r.changed = true;
         }
         done += n;
         bit += n;
     }
+    if (r.changed)
+        m_lastChange = stamp;
     return r;
 }
 
@@ -47,9 +50,12 @@ WriteResult DataArray::Write_Bytes(size_t position, std::span<const uint8_t> byt
         if (b != bytes[i] || m_stamp[position + i] == 0) {
             b = bytes[i];
             m_stamp[position + i] = stamp;
+            m_blockStamp[(position + i) / kDataArrayBlockBytes] = stamp;
             r.changed = true;
         }
     }
+    if (r.changed)
+        m_lastChange = stamp;
     return r;
 }
 

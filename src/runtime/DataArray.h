@@ -6,13 +6,20 @@
 // can ask "did anything in this range change since stamp S" without copies.
 // No allocation after construction.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace fabrello::runtime {
 
 inline constexpr size_t kDataArrayBytes = 1440;
+// The array's bytes in blocks of this size, each with the stamp of its latest
+// change, so that a reader finds the changes since a stamp without looking at
+// every byte.
+inline constexpr size_t kDataArrayBlockBytes = 64;
+inline constexpr size_t kDataArrayBlocks = (kDataArrayBytes + kDataArrayBlockBytes - 1) / kDataArrayBlockBytes;
 
 // The range of bytes a write touched and whether any of them changed.
 struct WriteResult {
@@ -46,11 +53,63 @@ public:
     bool Changed_Since(size_t first, size_t end, uint64_t since) const;
     // The stamp of the latest write; stamps only grow.
     uint64_t Now() const { return m_now; }
+    // The stamp of the latest write that changed a byte (0: none yet).
+    uint64_t Last_Change() const { return m_lastChange; }
+    // The stamp of the latest change in block b (bytes b*64 ... b*64+63).
+    uint64_t Block_Stamp(size_t b) const { return m_blockStamp[b]; }
 
 private:
+    // Write_Bits for any write, bit by bit.
+    WriteResult writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value);
+
     std::array<uint8_t, kDataArrayBytes> m_bytes{};
     std::array<uint64_t, kDataArrayBytes> m_stamp{};
+    std::array<uint64_t, kDataArrayBlocks> m_blockStamp{};
     uint64_t m_now = 0;
+    uint64_t m_lastChange = 0;
 };
+
+// Decoding writes a few values per telegram: the common write, whose bits lie
+// in the eight bytes from 'position', is one merge into those bytes taken as a
+// little-endian word, inline; the others go byte by byte.
+[[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value)
+{
+    const bool inWord = bits - 1u < 64u && bitStart < 8 && bitStart + bits <= 64 && position <= kDataArrayBytes - 8;
+    if (std::endian::native != std::endian::little || !inWord) [[unlikely]]
+        return writeBitsByBytes(position, bitStart, bits, value);
+    uint64_t old;
+    std::memcpy(&old, m_bytes.data() + position, 8);
+    const uint64_t mask = (~uint64_t(0) >> (64 - bits)) << bitStart;
+    const uint64_t next = (old & ~mask) | ((value << bitStart) & mask);
+    std::memcpy(m_bytes.data() + position, &next, 8);
+    const uint64_t diff = old ^ next;
+    const uint64_t stamp = ++m_now;
+    const size_t touched = (bitStart + bits + 7) / 8;
+    uint64_t* st = m_stamp.data() + position;
+    // A changed byte, or one written for the first time, takes the new stamp.
+    auto stampByte = [&](size_t k) {
+        const uint64_t was = st[k];
+        const bool c = (uint8_t(diff >> (8 * k)) != 0) | (was == 0);
+        st[k] = c ? stamp : was;
+        return c;
+    };
+    bool changed = stampByte(0); // most writes touch one byte
+    for (size_t k = 1; k < touched; ++k)
+        changed |= stampByte(k);
+    if (changed) {
+        // The blocks of the bytes touched (at most two) and the array take the
+        // stamp too; a block stamp only says "look here", so marking a block
+        // whose touched bytes kept their values costs a look, never a miss.
+        m_lastChange = stamp;
+        m_blockStamp[position / kDataArrayBlockBytes] = stamp;
+        m_blockStamp[(position + touched - 1) / kDataArrayBlockBytes] = stamp;
+    }
+    WriteResult r;
+    r.ok = true;
+    r.changed = changed;
+    r.first = position;
+    r.end = position + touched;
+    return r;
+}
 
 } // namespace fabrello::runtime

@@ -35,10 +35,15 @@ MqttExchange::MqttExchange(const MqttRules& rules)
 
 void MqttExchange::markChanged(const DataArray& array)
 {
-    for (size_t b = 0; b < kDataArrayBytes; ++b)
-        if (array.Stamp(b) > m_seen)
-            for (uint32_t k = m_rowsOfByteStart[b]; k < m_rowsOfByteStart[b + 1]; ++k)
-                m_dirty[m_rowsOfByte[k]] = 1;
+    for (size_t block = 0; block < kDataArrayBlocks; ++block) {
+        if (array.Block_Stamp(block) <= m_seen)
+            continue;
+        const size_t end = std::min(kDataArrayBytes, (block + 1) * kDataArrayBlockBytes);
+        for (size_t b = block * kDataArrayBlockBytes; b < end; ++b)
+            if (array.Stamp(b) > m_seen)
+                for (uint32_t k = m_rowsOfByteStart[b]; k < m_rowsOfByteStart[b + 1]; ++k)
+                    m_dirty[m_rowsOfByte[k]] = 1;
+    }
     m_seen = array.Now();
 }
 

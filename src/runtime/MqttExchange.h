@@ -67,7 +67,8 @@ private:
 template <typename Publish>
 void MqttExchange::Collect(const DataArray& array, int64_t nowMs, Publish&& publish)
 {
-    const bool changed = array.Now() > m_seen;
+    // Writes that stored the values already there change nothing.
+    const bool changed = array.Last_Change() > m_seen;
     if (!changed && nowMs < m_nextTimer)
         return;
     if (changed)

@@ -134,13 +134,66 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
         }
         m_devices.push_back(de);
     }
-    m_byId.reserve(m_devices.size());
-    for (uint32_t i = 0; i < m_devices.size(); ++i)
-        m_byId.emplace_back(m_devices[i].Id, i);
-    std::stable_sort(m_byId.begin(), m_byId.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     m_caseHits.resize(std::max<size_t>(maxCases, 1));
     m_varResults.resize(std::max<size_t>(maxVars, 1));
+
+    // What each telegram needs, worked out here once.
+    auto wordRead = [](uint64_t offset, uint64_t bits) {
+        WordRead w;
+        if (bits >= 1 && offset + bits <= 64)
+            w = {uint8_t(offset + bits), uint8_t(offset), uint8_t(64 - bits)};
+        return w;
+    };
+    m_eepPlans.reserve(m_eeps.size());
+    for (const EepEntry& e : m_eeps)
+        m_eepPlans.push_back({e.Rorg, e.First_Case, e.Case_Count,
+                              e.Rorg == esp3::kRorgRps   ? CaseRule::Rps
+                              : e.Rorg == esp3::kRorgVld ? CaseRule::Vld
+                                                         : CaseRule::Always});
+    m_casePlans.reserve(m_cases.size());
+    for (const CaseEntry& c : m_cases) {
+        CasePlan p{c.Id, c.First_Var, c.Var_Count, wordRead(c.IdOffset, c.IdSize), IdRule::Other};
+        if (c.IdSize == 0)
+            p.Rule = IdRule::Zero_Size;
+        else if (p.Id_Read.End_Bit != 0)
+            p.Rule = IdRule::In_Word;
+        m_casePlans.push_back(p);
+    }
+    m_varPlans.reserve(m_vars.size());
+    for (const VarEntry& v : m_vars) {
+        VarPlan p;
+        p.Read = wordRead(v.BitOffset, v.BitSize);
+        // Plain also means that the array's word write takes it (the eight
+        // bytes from its position lie in the array), which decode() tells the compiler.
+        p.Plain = p.Read.End_Bit != 0 && v.First_Bit % 8 + v.BitSize <= 64 && v.First_Bit / 8 + 8 <= kDataArrayBytes;
+        if (p.Plain) {
+            p.Position = uint16_t(v.First_Bit / 8);
+            p.Bit_Start = uint8_t(v.First_Bit % 8);
+            p.Bits = uint8_t(v.BitSize);
+        }
+        m_varPlans.push_back(p);
+    }
+
+    // The ID table: at most half full, so a lookup mostly reads one slot.
+    size_t slots = 16;
+    unsigned bits = 4;
+    while (slots < m_devices.size() * 2) {
+        slots *= 2;
+        ++bits;
+    }
+    m_idSlots.assign(slots, IdSlot{});
+    m_idShift = 32 - bits;
+    for (uint32_t i = 0; i < m_devices.size(); ++i) {
+        const DeviceEntry& d = m_devices[i];
+        for (size_t s = (d.Id * 0x9E3779B1u) >> m_idShift;; s = (s + 1) & (slots - 1)) {
+            if (m_idSlots[s].Device < 0) {
+                m_idSlots[s] = {d.Id, int32_t(i), d.First_Eep, d.Eep_Count, d.Security != 0};
+                break;
+            }
+            if (m_idSlots[s].Id == d.Id) // a repeated ID: the first device in bank order counts
+                break;
+        }
+    }
 }
 
 std::unique_ptr<Runtime> Runtime::Load_Bank_Folder(const std::filesystem::path& dir)
@@ -161,17 +214,51 @@ std::unique_ptr<Runtime> Runtime::Load_Bank_Folder(const std::filesystem::path& 
     return std::make_unique<Runtime>(image::Inspect_Banks(views[0], views[1], views[2]));
 }
 
+const Runtime::IdSlot* Runtime::findSlot(uint32_t id) const
+{
+    const size_t mask = m_idSlots.size() - 1;
+    for (size_t s = (id * 0x9E3779B1u) >> m_idShift;; s = (s + 1) & mask) {
+        const IdSlot& slot = m_idSlots[s];
+        if (slot.Device < 0)
+            return nullptr;
+        if (slot.Id == id)
+            return &slot;
+    }
+}
+
 int32_t Runtime::Find_Device(uint32_t id) const
 {
-    auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
-                               [](const auto& entry, uint32_t v) { return entry.first < v; });
-    return it != m_byId.end() && it->first == id ? int32_t(it->second) : -1;
+    const IdSlot* slot = findSlot(id);
+    return slot ? slot->Device : -1;
 }
+
+namespace {
+
+// The first (up to) eight data bytes as a big-endian word, missing bytes 0:
+// bit offset k of the data is bit 63 - k of the word. Reads only the bytes
+// of 'data', in a few loads whatever its length.
+uint64_t dataWord(std::span<const uint8_t> data)
+{
+    const uint8_t* p = data.data();
+    const size_t n = data.size();
+    auto be32 = [](const uint8_t* q) {
+        return uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | uint32_t(q[3]);
+    };
+    if (n >= 8)
+        return uint64_t(be32(p)) << 32 | be32(p + 4);
+    if (n >= 4) // two overlapping loads; the bytes they share are the same
+        return uint64_t(be32(p)) << 32 | uint64_t(be32(p + n - 4)) << (8 * (8 - n));
+    if (n == 0)
+        return 0;
+    return uint64_t(p[0]) << 56 | uint64_t(p[n / 2]) << (56 - 8 * (n / 2)) | uint64_t(p[n - 1]) << (56 - 8 * (n - 1));
+}
+
+} // namespace
 
 const DecodeReport& Runtime::Feed(const esp3::Frame& frame)
 {
     if (esp3::Parse_Erp1(frame, m_frameTelegram))
-        return Feed(m_frameTelegram);
+        return decode(m_frameTelegram);
     if (frame.Type == uint8_t(esp3::PacketType::RADIO_ERP1))
         ++m_counters.Malformed;
     else
@@ -182,86 +269,103 @@ const DecodeReport& Runtime::Feed(const esp3::Frame& frame)
 
 const DecodeReport& Runtime::Feed(const esp3::Erp1& t)
 {
+    return decode(t);
+}
+
+const DecodeReport& Runtime::decode(const esp3::Erp1& t)
+{
     ++m_counters.Telegrams;
     DecodeReport& r = m_report;
-    r = DecodeReport{};
+    const IdSlot* dev = findSlot(t.Sender);
     r.Telegram = &t;
-    r.Device = Find_Device(t.Sender);
+    r.Device = dev ? dev->Device : -1;
+    r.Eep = -1;
+    r.Cases = {};
+    r.Variables = {};
+    r.Changed = false;
 
-    r.Teach = Teach_In_Of(t);
-    if (r.Teach.Kind != TeachInKind::None) {
+    const size_t n = t.Data.size();
+    const bool teachIn = (t.Rorg == esp3::kRorg4bs && n == 4 && !(t.Data[3] & 0x08)) ||
+                         (t.Rorg == esp3::kRorg1bs && n == 1 && !(t.Data[0] & 0x08)) || t.Rorg == esp3::kRorgUte;
+    if (teachIn) [[unlikely]] {
+        r.Teach = Teach_In_Of(t);
         r.What = Outcome::Teach_In;
         ++m_counters.Teach_In;
         return r;
     }
-    if (r.Device < 0) {
+    r.Teach = TeachIn{};
+    if (!dev) [[unlikely]] {
         r.What = Outcome::Unknown_Sender;
         ++m_counters.Unknown_Sender;
         return r;
     }
-    const DeviceEntry& dev = m_devices[size_t(r.Device)];
-    if (dev.Security != 0) {
+    if (dev->Secure) [[unlikely]] {
         r.What = Outcome::Secure;
         ++m_counters.Secure;
         return r;
     }
-    for (uint32_t e = dev.First_Eep; e < dev.First_Eep + dev.Eep_Count; ++e)
-        if (m_eeps[e].Rorg == t.Rorg) {
+    const EepPlan* eep = nullptr;
+    for (uint32_t e = dev->First_Eep, end = dev->First_Eep + dev->Eep_Count; e != end; ++e)
+        if (m_eepPlans[e].Rorg == t.Rorg) {
+            eep = &m_eepPlans[e];
             r.Eep = int32_t(e);
             break;
         }
-    if (r.Eep < 0) {
+    if (!eep) [[unlikely]] {
         r.What = Outcome::Unknown_Rorg;
         ++m_counters.Unknown_Rorg;
         return r;
     }
 
-    const EepEntry& eep = m_eeps[size_t(r.Eep)];
-    size_t hits = 0, vars = 0;
-    for (uint32_t c = eep.First_Case; c < eep.First_Case + eep.Case_Count; ++c) {
-        const CaseEntry& ce = m_cases[c];
-        bool match = true;
-        if (t.Rorg == esp3::kRorgRps) {
-            match = uint32_t(t.Status & 0x30) == ce.Id;
-        } else if (t.Rorg == esp3::kRorgVld) {
-            uint64_t id = 0;
-            match = ce.IdSize == 0 ? ce.Id == 0
-                                   : Read_Telegram_Bits(t.Data, ce.IdOffset, ce.IdSize, id) && id == ce.Id;
+    const uint64_t word = dataWord(t.Data);
+    const uint64_t dataBits = uint64_t(n) * 8;
+    const CasePlan* cases = m_casePlans.data();
+    const VarPlan* plans = m_varPlans.data();
+    uint32_t* hit = m_caseHits.data();
+    VarResult* out = m_varResults.data();
+    uint64_t written = 0;
+    bool changed = false;
+    for (uint32_t c = eep->First_Case, cend = eep->First_Case + eep->Case_Count; c != cend; ++c) {
+        const CasePlan& cp = cases[c];
+        if (eep->Rule == CaseRule::Rps) {
+            if (uint32_t(t.Status & 0x30) != cp.Id)
+                continue;
+        } else if (eep->Rule == CaseRule::Vld) {
+            const bool match = cp.Rule == IdRule::Zero_Size ? cp.Id == 0
+                               : cp.Rule == IdRule::In_Word
+                                   ? cp.Id_Read.End_Bit <= dataBits &&
+                                         ((word << cp.Id_Read.Shift_Left) >> cp.Id_Read.Shift_Right) == cp.Id
+                                   : otherCaseMatches(t, c);
+            if (!match)
+                continue;
         }
-        if (!match)
-            continue;
-        m_caseHits[hits++] = c;
-        for (uint32_t v = ce.First_Var; v < ce.First_Var + ce.Var_Count; ++v) {
-            const VarEntry& ve = m_vars[v];
-            VarResult& vr = m_varResults[vars++];
-            vr = VarResult{};
-            vr.Variable = v;
-            vr.Case = c;
-            if (ve.BitSize == 0) {
-                vr.Status = VarStatus::No_Bits;
-            } else if (ve.BitSize > 64) {
-                vr.Status = VarStatus::Too_Wide;
-                ++m_counters.Too_Wide;
-            } else if (!Read_Telegram_Bits(t.Data, ve.BitOffset, ve.BitSize, vr.Raw)) {
-                vr.Status = VarStatus::Too_Short;
-                ++m_counters.Too_Short;
-            } else if (ve.First_Bit + ve.BitSize > uint64_t(kDataArrayBytes) * 8) {
-                vr.Status = VarStatus::Past_End;
-                ++m_counters.Past_End;
+        *hit++ = c;
+        for (uint32_t v = cp.First_Var, vend = cp.First_Var + cp.Var_Count; v != vend; ++v, ++out) {
+            const VarPlan p = plans[v];
+            const uint64_t raw = (word << p.Read.Shift_Left) >> p.Read.Shift_Right;
+            if (p.Plain && p.Read.End_Bit <= dataBits) [[likely]] {
+                // Plain variables lie inside the array: the write is never refused.
+                if (p.Bits == 0 || p.Bits > 64 || p.Bit_Start > 7 || p.Bit_Start + p.Bits > 64 ||
+                    p.Position > kDataArrayBytes - 8)
+                    __builtin_unreachable();
+                const WriteResult w = m_array.Write_Bits(p.Position, p.Bit_Start, p.Bits, raw);
+                *out = VarResult{v, c, raw, VarStatus::Written, w};
+                changed |= w.changed;
+                ++written;
             } else {
-                vr.Write = m_array.Write_Bits(size_t(ve.First_Bit / 8), unsigned(ve.First_Bit % 8), ve.BitSize, vr.Raw);
-                if (!vr.Write.ok) {
-                    vr.Status = VarStatus::Past_End;
-                    ++m_counters.Past_End;
-                } else {
-                    ++m_counters.Variables_Written;
-                    r.Changed = r.Changed || vr.Write.changed;
-                }
+                out->Variable = v;
+                out->Case = c;
+                decodeOther(t, word, v, *out);
+                written += out->Status == VarStatus::Written;
+                changed |= out->Write.changed;
             }
         }
     }
+    const size_t hits = size_t(hit - m_caseHits.data());
+    m_counters.Variables_Written += written;
+    r.Changed = changed;
     r.Cases = {m_caseHits.data(), hits};
-    r.Variables = {m_varResults.data(), vars};
+    r.Variables = {m_varResults.data(), size_t(out - m_varResults.data())};
     if (hits == 0) {
         r.What = Outcome::No_Case;
         ++m_counters.No_Case;
@@ -270,6 +374,52 @@ const DecodeReport& Runtime::Feed(const esp3::Erp1& t)
         ++m_counters.Decoded;
     }
     return r;
+}
+
+bool Runtime::otherCaseMatches(const esp3::Erp1& t, uint32_t c) const
+{
+    const CaseEntry& ce = m_cases[c];
+    uint64_t id = 0;
+    return ce.IdSize <= 64 && Read_Telegram_Bits(t.Data, ce.IdOffset, ce.IdSize, id) && id == ce.Id;
+}
+
+void Runtime::decodeOther(const esp3::Erp1& t, uint64_t word, uint32_t v, VarResult& vr)
+{
+    const VarPlan& p = m_varPlans[v];
+    const VarEntry& ve = m_vars[v];
+    vr.Raw = 0;
+    vr.Write = WriteResult{};
+    if (ve.BitSize == 0) {
+        vr.Status = VarStatus::No_Bits;
+        return;
+    }
+    if (ve.BitSize > 64) {
+        vr.Status = VarStatus::Too_Wide;
+        ++m_counters.Too_Wide;
+        return;
+    }
+    bool read = false;
+    if (p.Read.End_Bit != 0) {
+        if (p.Read.End_Bit <= uint64_t(t.Data.size()) * 8) {
+            vr.Raw = (word << p.Read.Shift_Left) >> p.Read.Shift_Right;
+            read = true;
+        }
+    } else {
+        read = Read_Telegram_Bits(t.Data, ve.BitOffset, ve.BitSize, vr.Raw);
+    }
+    if (!read) {
+        vr.Raw = 0;
+        vr.Status = VarStatus::Too_Short;
+        ++m_counters.Too_Short;
+        return;
+    }
+    if (ve.First_Bit + ve.BitSize > uint64_t(kDataArrayBytes) * 8) {
+        vr.Status = VarStatus::Past_End;
+        ++m_counters.Past_End;
+        return;
+    }
+    vr.Write = m_array.Write_Bits(size_t(ve.First_Bit / 8), unsigned(ve.First_Bit % 8), ve.BitSize, vr.Raw);
+    vr.Status = VarStatus::Written;
 }
 
 } // namespace fabrello::runtime

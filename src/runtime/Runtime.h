@@ -162,12 +162,62 @@ public:
     int32_t Find_Device(uint32_t id) const;
 
 private:
+    // What decoding needs of the tables, worked out once, small enough to stay
+    // in the cache. A field of the telegram's data that ends within its first
+    // 64 bits is a shift of the data loaded as one big-endian word.
+    struct WordRead {
+        uint8_t End_Bit = 0;     // offset + size, 1 ... 64; 0: not such a field
+        uint8_t Shift_Left = 0;  // offset
+        uint8_t Shift_Right = 0; // 64 - size
+    };
+    // Plain: read from the word, written within the eight array bytes from
+    // its position; every other variable (no bits, over 64 bits, at or past
+    // the array's end, beyond the first 64 data bits) goes the long way
+    // through Variables().
+    struct VarPlan {
+        uint16_t Position = 0;
+        uint8_t Bit_Start = 0;
+        uint8_t Bits = 0;
+        WordRead Read;
+        bool Plain = false;
+    };
+    enum class IdRule : uint8_t { Zero_Size, In_Word, Other };
+    struct CasePlan {
+        uint32_t Id = 0;
+        uint32_t First_Var = 0, Var_Count = 0;
+        WordRead Id_Read;
+        IdRule Rule = IdRule::Zero_Size; // how a VLD case is identified
+    };
+    enum class CaseRule : uint8_t { Always, Rps, Vld };
+    struct EepPlan {
+        uint32_t Rorg = 0;
+        uint32_t First_Case = 0, Case_Count = 0;
+        CaseRule Rule = CaseRule::Always;
+    };
+    struct IdSlot {
+        uint32_t Id = 0;
+        int32_t Device = -1; // -1: empty slot
+        uint32_t First_Eep = 0, Eep_Count = 0;
+        bool Secure = false;
+    };
+
+    const IdSlot* findSlot(uint32_t id) const;
+    const DecodeReport& decode(const esp3::Erp1& telegram);
+    // A variable that is not Plain, or a telegram too short for it.
+    void decodeOther(const esp3::Erp1& telegram, uint64_t word, uint32_t var, VarResult& result);
+    // A VLD case identified otherwise than from the word.
+    bool otherCaseMatches(const esp3::Erp1& telegram, uint32_t c) const;
+
     image::InspectReport m_banks;
     std::vector<DeviceEntry> m_devices;
     std::vector<EepEntry> m_eeps;
     std::vector<CaseEntry> m_cases;
     std::vector<VarEntry> m_vars;
-    std::vector<std::pair<uint32_t, uint32_t>> m_byId; // (ID, device), sorted by ID then bank order
+    std::vector<VarPlan> m_varPlans;      // by variable
+    std::vector<CasePlan> m_casePlans;    // by case
+    std::vector<EepPlan> m_eepPlans;      // by EEP
+    std::vector<IdSlot> m_idSlots;        // open addressing by ID, the first device of each ID
+    uint32_t m_idShift = 32;              // hash: (ID * odd constant) >> m_idShift
 
     DataArray m_array;
     RuntimeCounters m_counters;

@@ -38,6 +38,13 @@ AppSettings AppSettings::Read(const std::filesystem::path& file)
     s.enable_update = flag(internet, "enable_update");
     s.enable_jump_field_tables = flag(internet, "enable_jump_field_tables");
     s.Double_Click_Auto_Size = flag(internet, "Double_Click_Auto_Size");
+    pugi::xml_node telegram = root.child("lasttelegram");
+    const std::string source = Child_Text(telegram, "source").value_or("serial");
+    s.telegram_source = source == "network" || source == "replay" ? source : "serial";
+    s.serial_port = Child_Text(telegram, "serialport").value_or("");
+    s.network_host = Child_Text(telegram, "host").value_or("");
+    s.network_port = Child_Text(telegram, "port").value_or("");
+    s.replay_file = Child_Text(telegram, "replayfile").value_or("");
     return s;
 }
 
@@ -53,6 +60,18 @@ std::string AppSettings::To_Xml() const
     internet.append_child("enable_update").text().set(enable_update ? "1" : "0");
     internet.append_child("enable_jump_field_tables").text().set(enable_jump_field_tables ? "1" : "0");
     internet.append_child("Double_Click_Auto_Size").text().set(Double_Click_Auto_Size ? "1" : "0");
+    // Written once a telegram source was set: until then the file keeps the
+    // form every earlier version wrote and reads.
+    const AppSettings d;
+    if (telegram_source == d.telegram_source && serial_port.empty() && network_host.empty()
+        && network_port.empty() && replay_file.empty())
+        return Xml_To_String(doc);
+    pugi::xml_node telegram = root.append_child("lasttelegram");
+    leaf(telegram, "source", telegram_source);
+    leaf(telegram, "serialport", serial_port);
+    leaf(telegram, "host", network_host);
+    leaf(telegram, "port", network_port);
+    leaf(telegram, "replayfile", replay_file);
     return Xml_To_String(doc);
 }
 

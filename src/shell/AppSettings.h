@@ -13,6 +13,15 @@ struct AppSettings {
     bool enable_update = false;
     bool enable_jump_field_tables = false;
     bool Double_Click_Auto_Size = false;
+    // Where Step 3 listens for telegrams (learning, telegram monitor): a USB
+    // gateway's serial port, a network transceiver (ESP3 over TCP) or a replay
+    // file. Kept under lasttelegram, written only once one differs from these
+    // defaults; files without it give the defaults.
+    std::string telegram_source = "serial"; // "serial", "network" or "replay"
+    std::string serial_port;                 // e.g. /dev/ttyUSB0
+    std::string network_host;
+    std::string network_port;                // as typed: checked when listening starts
+    std::string replay_file;
     // Kept for the run only.
     int Last_Update_Option = 0;
     bool Last_Read_Back = true;

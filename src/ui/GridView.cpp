@@ -258,6 +258,12 @@ void GridView::finishEditing()
     }
 }
 
+void GridView::cancelEditing()
+{
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void GridView::fitHeaders()
 {
     for (int c = 0; c < grid().cols(); ++c) {
@@ -328,6 +334,19 @@ void GridView::keyPressEvent(QKeyEvent* event)
             edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
         event->accept();
         return;
+    }
+    if (key == Qt::Key_Home && !(event->modifiers() & Qt::ControlModifier) && currentIndex().isValid()) {
+        // Home goes to the first cell of the row that can be edited, not to
+        // the row number.
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            const QModelIndex i = model()->index(currentIndex().row(), c);
+            if (!isColumnHidden(c) && (model()->flags(i) & Qt::ItemIsEditable)) {
+                setCurrentIndex(i);
+                scrollTo(i);
+                event->accept();
+                return;
+            }
+        }
     }
     QTableView::keyPressEvent(event);
 }

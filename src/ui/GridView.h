@@ -104,6 +104,8 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Writes an open cell editor's text into the grid and closes it.
     void finishEditing();
+    // Closes an open cell editor without taking its text.
+    void cancelEditing();
     // Column widths at least as wide as their header texts.
     void fitHeaders();
 

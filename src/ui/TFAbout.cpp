@@ -12,6 +12,13 @@
 
 namespace fabrello::ui {
 
+namespace {
+constexpr int Message_OK = 44;
+constexpr int Message_Software_Code = 86;
+constexpr int Message_Version = 87;
+constexpr int Message_Document_Code = 88;
+} // namespace
+
 TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     using shell::ProductIdentity;
@@ -40,11 +47,14 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
-    grid->addWidget(Make_Label(this, "Label6", "Software Code : "), 0, 0);
+    Label6 = Make_Label(this, "Label6");
+    Label3 = Make_Label(this, "Label3");
+    Label8 = Make_Label(this, "Label8");
+    grid->addWidget(Label6, 0, 0);
     grid->addWidget(Label9, 0, 1);
-    grid->addWidget(Make_Label(this, "Label3", "Version :"), 1, 0);
+    grid->addWidget(Label3, 1, 0);
     grid->addWidget(Label10, 1, 1);
-    grid->addWidget(Make_Label(this, "Label8", "Document Code :"), 2, 0);
+    grid->addWidget(Label8, 2, 0);
     grid->addWidget(Label12, 2, 1);
     grid->setColumnStretch(2, 1);
 
@@ -71,11 +81,22 @@ TFAbout::TFAbout(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
     connect(Image2, &ClickLabel::clicked, this, &TFAbout::Label4Click);
     connect(Label4, &ClickLabel::clicked, this, &TFAbout::Label4Click);
     connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+    Set_Lang();
+}
+
+void TFAbout::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    Label6->setText(qs(m[Message_Software_Code]));
+    Label3->setText(qs(m[Message_Version]));
+    Label8->setText(qs(m[Message_Document_Code]));
+    Btn_OK->setText(qs(m[Message_OK]));
 }
 
 void TFAbout::FormShow()
 {
     using shell::ProductIdentity;
+    Set_Lang();
     Label2->setText(qs(ProductIdentity::Product_Description));
     Label9->setText(qs(ProductIdentity::Product_Code));
     Label10->setText(qs(ProductIdentity::Program_Version));

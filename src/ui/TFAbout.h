@@ -1,5 +1,6 @@
 #pragma once
-// The about box: product codes and version; its texts are the same in every language.
+// The about box: product codes and version, with its captions in the user's
+// language (taken again at each showing).
 #include "ui/UiContext.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@ public:
 
     TFAbout(UiContext& ctx, QWidget* parent);
 
+    // The captions from the message table.
+    void Set_Lang();
     Q_INVOKABLE void FormShow();
     int Execute();
     // The maker's home page (the link label and the picture).
@@ -27,6 +30,9 @@ public:
 private:
     UiContext& m_ctx;
     QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label6;
+    QLabel* Label8;
     QLabel* Label9;
     QLabel* Label10;
     QLabel* Label12;

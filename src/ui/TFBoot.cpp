@@ -249,8 +249,13 @@ void TFBoot::Set_Findings(std::vector<commission::Finding> findings, TFLint_Find
 
 void TFBoot::Btn_Lint_FindingsClick()
 {
-    if (m_findingsList && !Busy())
-        m_findingsList->Execute_List(m_findings);
+    if (!m_findingsList || Busy())
+        return;
+    m_findingsList->Execute_List(m_findings);
+    if (m_findingsList->Chosen) {
+        Chosen_Finding = m_findingsList->Chosen;
+        reject();
+    }
 }
 
 TFBoot::~TFBoot() = default;
@@ -303,6 +308,7 @@ void TFBoot::fitHeight()
 
 void TFBoot::FormShow()
 {
+    Chosen_Finding.reset();
     auto& settings = m_ctx.settings();
     Set_Lang();
     for (QWidget* p : {P_IP_Address, P_Eth_Search, P_Options, P_Serial})
@@ -418,6 +424,7 @@ void TFBoot::Btn_UpdateClick()
     const auto& m = m_ctx.messages();
     const std::string address = choice.Address();
 
+    bool updaterRan = false;
     update::EthernetUpdateHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(QEventLoop::AllEvents); };
     hooks.phaseChanged = [&](update::UpdatePhase p) {
@@ -427,6 +434,7 @@ void TFBoot::Btn_UpdateClick()
             setPhase(p, qs(update::Checking_Text(m, address)));
             break;
         case update::UpdatePhase::Updater_Running:
+            updaterRan = true;
             setPhase(p, qs(m[944]));
             break;
         case update::UpdatePhase::Idle:
@@ -448,6 +456,8 @@ void TFBoot::Btn_UpdateClick()
                                     m, hooks, Updater_Wait_Limit);
     });
     ping_res = check.ping_res;
+    if (updaterRan)
+        Q_EMIT updaterEnded();
 }
 
 void TFBoot::reject()

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -51,7 +52,10 @@ public:
     // count is shown on Btn_Lint_Findings (hidden when there are none), which
     // opens the list in 'list'. Set before showing.
     void Set_Findings(std::vector<commission::Finding> findings, TFLint_Findings* list);
+    // Shows the list; a finding double-clicked there closes this dialog too,
+    // with the finding in Chosen_Finding for the caller to open.
     void Btn_Lint_FindingsClick();
+    std::optional<commission::Finding> Chosen_Finding;
 
     void Set_Lang();
     // Lays the dialog out for Form_Type and fills it from the settings.
@@ -74,6 +78,10 @@ public:
 
     // Escape and the close box act as Cancel, except while busy.
     void reject() override;
+
+Q_SIGNALS:
+    // The updater was started and has ended (or is no longer waited for).
+    void updaterEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

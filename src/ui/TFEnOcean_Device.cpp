@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ TFEnOcean_Device::TFEnOcean_Device(UiContext& ctx, QWidget* parent) : QDialog(pa
     E_DevEnOcean_Secure_Key = new QLineEdit(this);
     E_DevEnOcean_Secure_Key->setObjectName("E_DevEnOcean_Secure_Key");
     E_DevEnOcean_Secure_Key->setMaxLength(enocean::kSecureTextMaxLength);
+    // A key is a secret: dots, unless the user asks to see it.
+    Btn_Show_DevEnOcean_Secure_Key = Make_Password_Toggle(E_DevEnOcean_Secure_Key, "Btn_Show_DevEnOcean_Secure_Key");
     E_DevEnOcean_Secure_RollCode = new QLineEdit(this);
     E_DevEnOcean_Secure_RollCode->setObjectName("E_DevEnOcean_Secure_RollCode");
     E_DevEnOcean_Secure_RollCode->setMaxLength(enocean::kSecureTextMaxLength);
@@ -91,6 +94,8 @@ TFEnOcean_Device::TFEnOcean_Device(UiContext& ctx, QWidget* parent) : QDialog(pa
     for (int i = 0; i + 1 < Field_Count; ++i)
         QWidget::setTabOrder(m_fields[size_t(i)], m_fields[size_t(i) + 1]);
     QWidget::setTabOrder(m_fields.back(), Btn_OK);
+    QWidget::setTabOrder(E_DevEnOcean_Secure_Key, Btn_Show_DevEnOcean_Secure_Key);
+    QWidget::setTabOrder(Btn_Show_DevEnOcean_Secure_Key, E_DevEnOcean_Secure_RollCode);
     QWidget::setTabOrder(Btn_OK, Btn_Cancel);
 
     connect(CB_DevEnOcean_SecType, &QComboBox::currentIndexChanged, this,
@@ -113,6 +118,19 @@ void TFEnOcean_Device::Set_Lang()
         m_labels[size_t(i)]->setText(qs(m[1008 + 2 * i]));
         m_fields[size_t(i)]->setToolTip(qs(m[1009 + 2 * i]));
     }
+    // The choices in the current language; their positions are the stored codes.
+    const std::pair<QComboBox*, int> lists[] = {
+        {CB_DevEnOcean_SecType, enocean::kSecureTypeMessage},
+        {CB_DevEnOcean_Secure_RollCodeAlg, enocean::kRollCodeAlgMessage},
+        {CB_DevEnOcean_Secure_RollCodeTx, enocean::kRollCodeTxMessage},
+        {CB_DevEnOcean_Secure_CMACAlg, enocean::kCMACAlgMessage},
+        {CB_DevEnOcean_Secure_DataEnc, enocean::kDataEncMessage},
+        {CB_DevEnOcean_Secure_PTM, enocean::kPTMMessage}};
+    for (const auto& [box, first] : lists)
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemText(i, qs(m[first + i]));
+    Btn_Show_DevEnOcean_Secure_Key->setToolTip(qs(m[Message_Show_Password]));
+    Btn_Show_DevEnOcean_Secure_Key->setAccessibleName(qs(m[Message_Show_Password]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
     placeFields();
 }
@@ -138,6 +156,11 @@ void TFEnOcean_Device::placeFields()
         m_labels[size_t(i)]->setGeometry(Margin, top, labelWidth, rowHeight);
         m_fields[size_t(i)]->setGeometry(fieldLeft, top, fieldWidth, rowHeight);
     }
+    // The show toggle at the end of the key field.
+    const QRect key = E_DevEnOcean_Secure_Key->geometry();
+    const int toggle = rowHeight;
+    E_DevEnOcean_Secure_Key->setGeometry(key.x(), key.y(), key.width() - toggle - 4, key.height());
+    Btn_Show_DevEnOcean_Secure_Key->setGeometry(key.right() + 1 - toggle, key.y(), toggle, rowHeight);
     L_SW_Code->adjustSize();
     const int okWidth = std::max(80, Btn_OK->sizeHint().width());
     const int cancelWidth = std::max(80, Btn_Cancel->sizeHint().width());
@@ -157,6 +180,7 @@ void TFEnOcean_Device::Change_Form_Size()
         m_labels[size_t(k) + 2]->setVisible(layout.Visible[size_t(k)]);
         m_fields[size_t(k) + 2]->setVisible(layout.Visible[size_t(k)]);
     }
+    Btn_Show_DevEnOcean_Secure_Key->setVisible(layout.Visible[size_t(enocean::SecureField::Key)]);
     QWidget* last = layout.Last == LastControl::PTM   ? CB_DevEnOcean_Secure_PTM
                     : layout.Last == LastControl::Key ? static_cast<QWidget*>(E_DevEnOcean_Secure_Key)
                                                       : CB_DevEnOcean_SecType;
@@ -178,6 +202,7 @@ void TFEnOcean_Device::FormShow()
     const enocean::EnOceanDeviceForm& f = *m_form;
     E_DevEnOcean_ID->setText(qs(f.ID));
     E_DevEnOcean_Secure_Key->setText(qs(f.Key));
+    Btn_Show_DevEnOcean_Secure_Key->setChecked(false); // each showing starts with dots
     E_DevEnOcean_Secure_RollCode->setText(qs(f.RollCode));
     auto choose = [](QComboBox* c, int index) {
         const QSignalBlocker block(c);

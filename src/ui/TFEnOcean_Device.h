@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QPushButton;
 
@@ -66,6 +67,7 @@ private:
     QComboBox* CB_DevEnOcean_Secure_CMACAlg;
     QComboBox* CB_DevEnOcean_Secure_DataEnc;
     QComboBox* CB_DevEnOcean_Secure_PTM;
+    QToolButton* Btn_Show_DevEnOcean_Secure_Key; // the key shows dots unless this is pressed
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     int m_width = Client_Width;

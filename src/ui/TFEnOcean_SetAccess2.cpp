@@ -1,5 +1,8 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 
+#include "ui/EnOceanListening.h"
+#include "commission/EditorCheck.h"
+#include "commission/FindingPlace.h"
 #include "ui/Guarded.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_Variable.h"
@@ -23,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 
 namespace fabrello::ui {
 
@@ -89,7 +93,7 @@ QColor gridColour(const enocean::GridColour& c)
 
 TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatalog_EnOcean& catalog,
                                            QWidget* parent)
-    : QDialog(parent), m_ctx(ctx)
+    : QDialog(parent), m_ctx(ctx), m_catalog(catalog)
 {
     setObjectName("TFEnOcean_SetAccess2");
     enocean::EnOceanDialogs& dialogs = *this;
@@ -100,6 +104,8 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     L_SW_Desc = Make_Desc_Label(this);
     Btn_Scan = Make_Button(this, "Btn_Scan", "Scan");
     Btn_Scan->hide();
+    Btn_Learn = Make_Button(this, "Btn_Learn");
+    Btn_Monitor = Make_Button(this, "Btn_Monitor");
 
     // Devices.
     L_ID_Devices_List = Make_Label(this, "L_ID_Devices_List");
@@ -221,6 +227,8 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
     title->addLayout(titleText);
     title->addStretch();
     title->addWidget(Btn_Scan);
+    title->addWidget(Btn_Learn);
+    title->addWidget(Btn_Monitor);
     layout->addLayout(title);
     layout->addLayout(body, 1);
     setFixedSize(Client_Width, Client_Height);
@@ -231,6 +239,12 @@ TFEnOcean_SetAccess2::TFEnOcean_SetAccess2(UiContext& ctx, const enocean::TCatal
                         Btn_Modify_Variable, Btn_OK,           Btn_Cancel};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+    QWidget::setTabOrder(Btn_Cancel, Btn_Learn);
+    QWidget::setTabOrder(Btn_Learn, Btn_Monitor);
+
+    // Listening stops with the editor, however it closes.
+    m_listening = new EnOceanListening(ctx, catalog, *this, Btn_Learn, Btn_Monitor);
+    connect(this, &QDialog::finished, m_listening, &EnOceanListening::Stop);
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFEnOcean_SetAccess2::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -312,6 +326,10 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Btn_OK->setToolTip(qs(m[1204]));
     Btn_Cancel->setToolTip(qs(m[1205]));
     L_ID_Devices_List->setText(qs(m[1206]));
+    if (m_listening)
+        m_listening->Set_Lang();
+    for (int tab = 0; tab < CT_Uni_Smart_Remote->count(); ++tab)
+        CT_Uni_Smart_Remote->setTabText(tab, qs(m[enocean::kTabMessage + tab]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
     QPushButton* ops[] = {Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
                           Btn_Add_Variable, Btn_Remove_Variable, Btn_Modify_Variable};
@@ -364,9 +382,73 @@ int TFEnOcean_SetAccess2::Execute()
 void TFEnOcean_SetAccess2::Btn_OKClick()
 {
     guarded(m_ctx.prompter, [&] {
+        // The check of the converter's rules for this file: errors are shown
+        // where they were made and saving them must be chosen.
+        if (askSaveWithErrors && m_ctx.workspace().Has_Project()) {
+            const auto findings = commission::Check_EnOcean_Edit(m_ctx.workspace().Project_Dir,
+                                                                 m_editor->DevList, m_catalog, std::time(nullptr));
+            if (commission::Count_Findings(findings).Errors > 0 && !askSaveWithErrors(findings))
+                return;
+        }
         if (m_editor->Btn_OKClick())
             accept();
     });
+}
+
+bool TFEnOcean_SetAccess2::Learn_Device(const std::string& id, const enocean::TRorFunTyp* eep)
+{
+    bool added = false;
+    guarded(m_ctx.prompter, [&] { added = m_editor->Learn_Device(id, eep); });
+    if (!added)
+        return false;
+    showDeviceList();
+    Highlight_Device(int(m_editor->DevList.size()) - 1);
+    return true;
+}
+
+void TFEnOcean_SetAccess2::Highlight_Device(int index)
+{
+    if (index < 0 || index >= LB_ID_Devices_List->count())
+        return;
+    if (LB_ID_Devices_List->currentRow() != index || !LB_ID_Devices_List->item(index)->isSelected())
+        LB_ID_Devices_List->setCurrentRow(index);
+    LB_ID_Devices_List->scrollToItem(LB_ID_Devices_List->item(index));
+}
+
+void TFEnOcean_SetAccess2::reject()
+{
+    if (m_editor->Cancel_May_Close())
+        QDialog::reject();
+}
+
+void TFEnOcean_SetAccess2::Forget_Configuration()
+{
+    m_editor->Forget_Configuration();
+    showDeviceList();
+    showTree();
+    showGrid();
+}
+
+void TFEnOcean_SetAccess2::Show_Finding(const commission::Finding& finding)
+{
+    const commission::DeviceSpot spot =
+        commission::Find_Device_Spot(commission::Finding_Place(finding), m_editor->DevList);
+    if (spot.Device < 0 || spot.Device >= LB_ID_Devices_List->count())
+        return;
+    if (CT_Uni_Smart_Remote->currentIndex() != enocean::kTabUnidirectional)
+        CT_Uni_Smart_Remote->setCurrentIndex(enocean::kTabUnidirectional);
+    LB_ID_Devices_List->setCurrentRow(spot.Device);
+    LB_ID_Devices_List->item(spot.Device)->setSelected(true);
+    LB_ID_Devices_List->setFocus();
+    QTreeWidgetItem* root = TW_UniSmart_EEP->topLevelItem(0);
+    if (!root || spot.Eep < 0 || spot.Eep >= root->childCount())
+        return;
+    QTreeWidgetItem* node = root->child(spot.Eep);
+    if (spot.Var >= 0 && spot.Var < node->childCount())
+        node = node->child(spot.Var);
+    TW_UniSmart_EEP->setCurrentItem(node);
+    TW_UniSmart_EEP->scrollToItem(node);
+    TW_UniSmart_EEP->setFocus();
 }
 
 bool TFEnOcean_SetAccess2::Show_Device_Dialog(enocean::EnOceanDeviceForm& form)
@@ -383,9 +465,14 @@ void TFEnOcean_SetAccess2::deviceOperation(EditorButton button)
 {
     guarded(m_ctx.prompter, [&] { m_editor->Btn_DeviceClick(button); });
     // A completed operation shows the list anew without a selection; the
-    // tree and the grid keep what they show until a device is chosen again.
+    // tree and the grid keep what they show until a device is chosen again,
+    // unless the device they show was removed.
     if (!m_editor->Is_Device_Selected())
         showDeviceList();
+    if (!m_editor->Tree.Has_Root && TW_UniSmart_EEP->topLevelItemCount() > 0) {
+        showTree();
+        showGrid();
+    }
 }
 
 void TFEnOcean_SetAccess2::variableOperation(EditorButton button)
@@ -486,6 +573,17 @@ void TFEnOcean_SetAccess2::showGrid()
         ASG_EEP_Var->item(row, 1)->setText(value);
         ASG_EEP_Var->item(row, 1)->setToolTip(value);
     }
+}
+
+bool TFEnOcean_SetAccess2::focusNextPrevChild(bool next)
+{
+    const bool moved = QDialog::focusNextPrevChild(next);
+    // Reached by Tab, the list starts on its first device, so that the keys
+    // act on a device at once.
+    if (focusWidget() == LB_ID_Devices_List && LB_ID_Devices_List->count() > 0
+        && LB_ID_Devices_List->selectedItems().isEmpty())
+        LB_ID_Devices_List->setCurrentRow(0);
+    return moved;
 }
 
 bool TFEnOcean_SetAccess2::eventFilter(QObject* watched, QEvent* event)

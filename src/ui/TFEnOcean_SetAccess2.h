@@ -5,6 +5,7 @@
 // the tree and the detail grid) is enocean::EnOceanAccessEditor; this window
 // reports clicks and selections to it and mirrors its texts into the controls.
 // Devices are edited in TFEnOcean_Device, EEPs and variables in TFEnOcean_Variable.
+#include "commission/Finding.h"
 #include "enocean/AccessEditor.h"
 #include "enocean/Catalog.h"
 #include "ui/UiContext.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -26,6 +28,7 @@ class QTreeWidgetItem;
 
 namespace fabrello::ui {
 
+class EnOceanListening;
 class TFEnOcean_Device;
 class TFEnOcean_Variable;
 
@@ -48,15 +51,37 @@ public:
     int Execute();
 
     void Btn_OKClick();
+    // Escape, Cancel and the close box: asks before changes are thrown away.
+    void reject() override;
+    // Selects the device, EEP or variable a finding names (nothing when it
+    // names none of the editor's devices).
+    void Show_Finding(const commission::Finding& finding);
+
+    // Another configuration became active: the list, the tree, the grid and
+    // the pre-filled values of the two dialogs start empty.
+    void Forget_Configuration();
 
     enocean::EnOceanAccessEditor& Editor() { return *m_editor; }
+
+    // Learning and the telegram monitor (EnOceanListening).
+    EnOceanListening& Listening() { return *m_listening; }
+    // Adds a device a telegram told of, through the device dialog with its ID
+    // and, with an EEP, the variable dialog with that EEP chosen; shows it
+    // chosen in the list. False when the device dialog was cancelled.
+    bool Learn_Device(const std::string& id, const enocean::TRorFunTyp* eep);
+    // Chooses device 'index' in the list, as a click would (a known sender was heard).
+    void Highlight_Device(int index);
 
     // Reads the shared EEP catalogue if that has not happened yet; run before
     // each showing.
     std::function<void()> loadCatalogue;
+    // Shows the errors the check found in the file about to be saved; true
+    // for "Save anyway". Unset, OK saves without the check.
+    std::function<bool(const std::vector<commission::Finding>&)> askSaveWithErrors;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool Show_Device_Dialog(enocean::EnOceanDeviceForm& form) override;
@@ -74,6 +99,7 @@ private:
     void showTreeDevice();
 
     UiContext& m_ctx;
+    const enocean::TCatalog_EnOcean& m_catalog;
     std::unique_ptr<enocean::EnOceanAccessEditor> m_editor;
     TFEnOcean_Device* m_deviceDialog = nullptr;
     TFEnOcean_Variable* m_variableDialog = nullptr;
@@ -84,6 +110,9 @@ private:
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
     QPushButton* Btn_Scan;
+    QPushButton* Btn_Learn;
+    QPushButton* Btn_Monitor;
+    EnOceanListening* m_listening = nullptr;
     QLabel* L_ID_Devices_List;
     QListWidget* LB_ID_Devices_List;
     QPushButton* Btn_Add_Device;

@@ -238,7 +238,8 @@ void TFEthernet_Update::showProgress(const updater::UpdateProgress& p)
                                                                              : QColor(0xb0, 0x1c, 0x1c));
         L_Result->setPalette(pal);
         QString text = resultHeadline(p.status);
-        if (p.status != updater::Exit_Success || !p.message.empty())
+        // A stop is the user's own doing: its headline says all, once.
+        if (p.status != updater::Exit_Cancelled && !p.message.empty())
             text += "\n" + qs(p.message);
         L_Result->setText(text);
     }

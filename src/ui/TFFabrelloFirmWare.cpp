@@ -4,7 +4,9 @@
 
 #include "image/DeviceImage.h"
 #include "shell/Configurations.h"
+#include "shell/Message.h"
 #include "shell/ProductIdentity.h"
+#include "update/UpdateResult.h"
 #include "ui/Guarded.h"
 #include "ui/TFAbout.h"
 #include "ui/TFBoot.h"
@@ -49,6 +51,8 @@ constexpr int Icon_Button_Size = 50;
 constexpr int Row_Pitch = 44;
 constexpr int First_Step_Label_Top = 128;
 constexpr int CreateBin_Top = 288;
+constexpr int Step_Button_Left_2 = 258;   // the second column of step buttons
+constexpr int Update_Result_Width = 300;  // up to the maker's link
 
 enum class IconKind { Info, Options, Close };
 
@@ -196,6 +200,13 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const shell::Workspace& f
     Shape1->setPalette(lineColour);
     Shape1->setGeometry(10, CreateBin_Top + 51, 674, 1);
 
+    // How the last update of the configuration went, beside its step.
+    L_Update_Result = Make_Label(this, "L_Update_Result");
+    L_Update_Result->setGeometry(Step_Button_Left_2, CreateBin_Top, Update_Result_Width, Step_Button_Height);
+    L_Update_Result->setWordWrap(true);
+    L_Update_Result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    L_Update_Result->hide();
+
     LL_Update = Make_Label(this, "LL_Update");
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -298,7 +309,11 @@ TFParGen* TFFabrelloFirmWare::ParGen_Dialog()
 
 TFBoot* TFFabrelloFirmWare::Boot_Dialog()
 {
-    return created(m_boot);
+    if (!m_boot) {
+        created(m_boot);
+        connect(m_boot, &TFBoot::updaterEnded, this, &TFFabrelloFirmWare::Show_Update_Result);
+    }
+    return m_boot;
 }
 
 TFEnOcean_SetAccess2* TFFabrelloFirmWare::EnOcean_Dialog()
@@ -306,6 +321,14 @@ TFEnOcean_SetAccess2* TFFabrelloFirmWare::EnOcean_Dialog()
     if (!m_enOcean) {
         created(m_enOcean, m_catalog);
         m_enOcean->loadCatalogue = [this] { Catalog(); };
+        m_enOcean->askSaveWithErrors = [this](const std::vector<commission::Finding>& findings) {
+            TFLint_Findings* list = Lint_Findings_Dialog();
+            if (list->Execute_Save_Errors(findings) == QDialog::Accepted)
+                return true;
+            if (list->Chosen)
+                m_enOcean->Show_Finding(*list->Chosen);
+            return false;
+        };
         created(m_enOceanDevice);
         created(m_enOceanVariable, m_catalog);
         m_enOcean->Set_Dialogs(m_enOceanDevice, m_enOceanVariable);
@@ -330,6 +353,15 @@ TFMQTT_Set_Topic* TFFabrelloFirmWare::MQTT_Set_Topic_Dialog()
     if (!m_mqttSetTopic) {
         // The template editor is created after the topic tables, which open it.
         created(m_mqttSetTopic);
+        m_mqttSetTopic->catalogue = [this]() -> const enocean::TCatalog_EnOcean& { return Catalog(); };
+        m_mqttSetTopic->askSaveWithErrors = [this](const std::vector<commission::Finding>& findings) {
+            TFLint_Findings* list = Lint_Findings_Dialog();
+            if (list->Execute_Save_Errors(findings) == QDialog::Accepted)
+                return true;
+            if (list->Chosen)
+                m_mqttSetTopic->Show_Finding(*list->Chosen);
+            return false;
+        };
         created(m_topicTemplate);
         m_mqttSetTopic->Set_Template_Editor(m_topicTemplate);
     }
@@ -402,6 +434,45 @@ void TFFabrelloFirmWare::Show_Configuration()
         L_Name_Conf_L2->setText(qs(m[10]));
         L_Name_Conf_L2->setToolTip(QString());
     }
+    Show_Update_Result();
+}
+
+void TFFabrelloFirmWare::Show_Update_Result()
+{
+    const auto& ws = m_ctx.workspace();
+    const std::optional<update::UpdateResultFile> r =
+        ws.Has_Project() ? update::Read_Update_Result(ws.Project_Dir / "bin") : std::nullopt;
+    if (!r) {
+        L_Update_Result->clear();
+        L_Update_Result->setToolTip(QString());
+        L_Update_Result->hide();
+        return;
+    }
+    using update::UpdateEnd;
+    shell::Message text;
+    switch (r->Outcome) {
+    case UpdateEnd::Success:
+        text = shell::Msg(78, {r->Time, std::to_string(r->Bytes), std::to_string(r->Repeats)});
+        break;
+    case UpdateEnd::Failed: text = shell::Msg(79, {r->Time, r->Reason}); break;
+    case UpdateEnd::Stopped: text = shell::Msg(80, {r->Time}); break;
+    }
+    const QString whole = qs(shell::Format_Message(text, m_ctx.messages()));
+    // Two lines beside the step; a long reason is shortened and shown whole as a tip.
+    const QFontMetrics fm = L_Update_Result->fontMetrics();
+    const QRect room(0, 0, L_Update_Result->width(), 10000);
+    QString shown = whole;
+    for (int width = 2 * room.width(); width > 0
+         && fm.boundingRect(room, Qt::TextWordWrap, shown).height() > L_Update_Result->height();
+         width -= fm.averageCharWidth())
+        shown = fm.elidedText(whole, Qt::ElideRight, width);
+    L_Update_Result->setText(shown);
+    L_Update_Result->setToolTip(shown == whole ? QString() : whole);
+    QPalette pal = L_Update_Result->palette();
+    pal.setColor(QPalette::WindowText, r->Outcome == UpdateEnd::Success ? QColor(0x1b, 0x7a, 0x2b)
+                                                                           : QColor(0xb0, 0x1c, 0x1c));
+    L_Update_Result->setPalette(pal);
+    L_Update_Result->show();
 }
 
 void TFFabrelloFirmWare::Fit_Step_Buttons()
@@ -503,8 +574,11 @@ void TFFabrelloFirmWare::Update_Device()
     const bool unreadable = std::any_of(findings.begin(), findings.end(),
                                         [](const commission::Finding& f) { return f.Code == "F001"; });
     if (!unreadable && commission::Count_Findings(findings).Errors > 0
-        && Lint_Findings_Dialog()->Execute_Errors(findings) != QDialog::Accepted)
+        && Lint_Findings_Dialog()->Execute_Errors(findings) != QDialog::Accepted) {
+        if (Lint_Findings_Dialog()->Chosen)
+            Open_Finding(*Lint_Findings_Dialog()->Chosen);
         return;
+    }
     const bool built = guarded(m_ctx.prompter, [&] {
         if (!m_image)
             m_image = std::make_unique<image::DeviceImage>();
@@ -517,12 +591,42 @@ void TFFabrelloFirmWare::Update_Device()
     boot->Form_Type = 1;
     boot->Set_Findings(std::move(findings), Lint_Findings_Dialog());
     boot->Execute();
+    if (boot->Chosen_Finding)
+        Open_Finding(*boot->Chosen_Finding);
+}
+
+void TFFabrelloFirmWare::Open_Finding(const commission::Finding& finding)
+{
+    // The step that edits the finding's file, on the device, variable or row it names.
+    if (finding.File == "EnOcean.xml") {
+        guarded(m_ctx.prompter, [&] {
+            TFEnOcean_SetAccess2* d = EnOcean_Dialog();
+            d->FormShow();
+            d->Show_Finding(finding);
+            d->exec();
+        });
+    } else if (finding.File == "MQTT_Set_Topic.xml") {
+        TFMQTT_Set_Topic* d = MQTT_Set_Topic_Dialog();
+        d->FormShow();
+        d->Show_Finding(finding);
+        d->exec();
+    } else if (finding.File == "ParGen.xml") {
+        guarded(m_ctx.prompter, [&] { ParGen_Dialog()->Execute(); });
+    }
 }
 
 void TFFabrelloFirmWare::Create_New_Project()
 {
-    if (New_Project_Dialog()->Execute() == QDialog::Accepted)
-        Show_Configuration();
+    if (New_Project_Dialog()->Execute() != QDialog::Accepted)
+        return;
+    Forget_Configuration();
+    Show_Configuration();
+}
+
+void TFFabrelloFirmWare::Forget_Configuration()
+{
+    if (m_enOcean)
+        m_enOcean->Forget_Configuration();
 }
 
 void TFFabrelloFirmWare::Open_Project()
@@ -532,6 +636,7 @@ void TFFabrelloFirmWare::Open_Project()
     const int message = shell::Open_Configuration(m_ctx.workspace(), Open_Conf_Dialog()->Name_Conf);
     if (message != 0)
         m_ctx.prompter.Error(m_ctx.messages()[message]);
+    Forget_Configuration();
     Show_Configuration();
 }
 

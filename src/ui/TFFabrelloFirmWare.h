@@ -2,6 +2,7 @@
 // The main window: the wizard of steps, the active configuration, the about and
 // options buttons, the new-version link and the version-check timer. It owns
 // the dialogs (created once, in a fixed order, and reused) and the EEP catalogue.
+#include "commission/Finding.h"
 #include "enocean/Catalog.h"
 #include "ui/UiContext.h"
 
@@ -59,6 +60,9 @@ public:
     void Change_Language();
     // Shows the active configuration (messages 11 and the name) or none (9, 10).
     void Show_Configuration();
+    // Beside Step 5, how the last update of the active configuration went
+    // (its result file), or nothing when there is none.
+    void Show_Update_Result();
     // Mnemonics and widths of the step buttons for the current texts.
     void Fit_Step_Buttons();
 
@@ -66,10 +70,15 @@ public:
     void Btn_Click(QObject* sender);
     void Create_New_Project();
     void Open_Project();
+    // Another configuration is active: the editors forget what they showed of
+    // the previous one.
+    void Forget_Configuration();
     // Step 5: compiles the active configuration, writes its bank files and
     // opens the update dialog in its Ethernet layout. A build or write error
     // is shown in the general error box and no dialog opens.
     void Update_Device();
+    // Opens the step that edits a finding's file, on the place it names.
+    void Open_Finding(const commission::Finding& finding);
 
     void Timer_UpdateTimer();
     // Enables the version-check timer exactly when both internet options are on.
@@ -120,6 +129,7 @@ private:
     QLabel* L_Begin;
     QLabel* L_Step[8];
     QLabel* L_Corvane;
+    QLabel* L_Update_Result;
     QPushButton* Btn_Info;
     QPushButton* Btn_Opz;
     QPushButton* Btn_Close;

@@ -1,5 +1,6 @@
 #include "ui/TFLint_Findings.h"
 
+#include "commission/EditorCheck.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -16,7 +17,8 @@ namespace {
 enum : int {
     kTitle = 60, kAskText = 61, kListText = 62, kLevelHeader = 63, kWhereHeader = 64, kFindingHeader = 65,
     kError = 66, kWarning = 67, kNote = 68, kUpdateAnyway = 69, kCancel = 70, kClose = 71,
-    kUpdateAnywayHint = 72, kCancelHint = 73, kCloseHint = 74, kCounts = 75
+    kUpdateAnywayHint = 72, kCancelHint = 73, kCloseHint = 74, kCounts = 75,
+    kSaveAnyway = 81, kBack = 82, kSaveAnywayHint = 83, kBackHint = 84, kSaveAskText = 85
 };
 } // namespace
 
@@ -38,6 +40,7 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
     ACG_Findings->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
     ACG_Findings->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     ACG_Findings->setColumnWidth(1, 260);
+    m_lineHeight = ACG_Findings->verticalHeader()->defaultSectionSize();
     Btn_Update_Anyway = Make_Button(this, "Btn_Update_Anyway");
     Btn_Cancel = Make_Button(this, "Btn_Cancel");
     Btn_Close = Make_Button(this, "Btn_Close");
@@ -53,13 +56,21 @@ TFLint_Findings::TFLint_Findings(UiContext& ctx, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
     resize(760, 340);
 
+    connect(ACG_Findings, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previous, int) { showWhole(row, previous); });
+    connect(ACG_Findings, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row < 0 || row >= int(m_findings.size()))
+            return;
+        Chosen = m_findings[size_t(row)];
+        reject();
+    });
     connect(Btn_Update_Anyway, &QPushButton::clicked, this, &QDialog::accept);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(ACG_Findings, Btn_Update_Anyway);
     setTabOrder(Btn_Update_Anyway, Btn_Cancel);
     setTabOrder(Btn_Cancel, Btn_Close);
-    setAsking(false);
+    setAsking(false, false);
     Set_Lang();
 }
 
@@ -78,22 +89,40 @@ void TFLint_Findings::Set_Lang()
 {
     const auto& m = m_ctx.messages();
     setWindowTitle(qs(m[kTitle]));
-    L_SW_Desc->setText(qs(m[m_asking ? kAskText : kListText]));
     ACG_Findings->setHorizontalHeaderLabels({qs(m[kLevelHeader]), qs(m[kWhereHeader]), qs(m[kFindingHeader])});
-    Btn_Update_Anyway->setText(qs(m[kUpdateAnyway]));
-    Btn_Cancel->setText(qs(m[kCancel]));
+    setButtonTexts();
+    fill(m_findings);
+}
+
+void TFLint_Findings::setButtonTexts()
+{
+    const auto& m = m_ctx.messages();
+    L_SW_Desc->setText(qs(m[!m_asking ? kListText : m_saving ? kSaveAskText : kAskText]));
+    Btn_Update_Anyway->setText(qs(m[m_saving ? kSaveAnyway : kUpdateAnyway]));
+    Btn_Cancel->setText(qs(m[m_saving ? kBack : kCancel]));
     Btn_Close->setText(qs(m[kClose]));
-    Btn_Update_Anyway->setToolTip(qs(m[kUpdateAnywayHint]));
-    Btn_Cancel->setToolTip(qs(m[kCancelHint]));
+    Btn_Update_Anyway->setToolTip(qs(m[m_saving ? kSaveAnywayHint : kUpdateAnywayHint]));
+    Btn_Cancel->setToolTip(qs(m[m_saving ? kBackHint : kCancelHint]));
     Btn_Close->setToolTip(qs(m[kCloseHint]));
     Assign_Mnemonics({Btn_Update_Anyway, Btn_Cancel, Btn_Close});
-    fill(m_findings);
+}
+
+void TFLint_Findings::showWhole(int row, int previous)
+{
+    // One line per finding keeps the list readable; the chosen one shows its
+    // whole sentence.
+    if (previous >= 0 && previous < ACG_Findings->rowCount())
+        ACG_Findings->setRowHeight(previous, m_lineHeight);
+    if (row >= 0 && row < ACG_Findings->rowCount())
+        ACG_Findings->resizeRowToContents(row);
 }
 
 void TFLint_Findings::fill(const std::vector<commission::Finding>& findings)
 {
-    if (&findings != &m_findings)
+    if (&findings != &m_findings) {
         m_findings = findings;
+        commission::Sort_By_Level(m_findings);
+    }
     // The place and the sentence in the current language; the command line
     // prints the same findings in English.
     const auto& m = m_ctx.messages();
@@ -107,14 +136,19 @@ void TFLint_Findings::fill(const std::vector<commission::Finding>& findings)
         ACG_Findings->item(r, 1)->setToolTip(ACG_Findings->item(r, 1)->text());
         ACG_Findings->item(r, 2)->setToolTip(ACG_Findings->item(r, 2)->text());
     }
-    ACG_Findings->resizeRowsToContents();
+    for (int r = 0; r < ACG_Findings->rowCount(); ++r)
+        ACG_Findings->setRowHeight(r, m_lineHeight);
+    if (ACG_Findings->currentRow() >= 0)
+        showWhole(ACG_Findings->currentRow(), -1);
     const commission::FindingCounts n = commission::Count_Findings(m_findings);
     L_Counts->setText(qs(m[kCounts]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
 }
 
-void TFLint_Findings::setAsking(bool asking)
+void TFLint_Findings::setAsking(bool asking, bool saving)
 {
     m_asking = asking;
+    m_saving = asking && saving;
+    setButtonTexts();
     Btn_Update_Anyway->setVisible(asking);
     Btn_Cancel->setVisible(asking);
     Btn_Close->setVisible(!asking);
@@ -123,12 +157,12 @@ void TFLint_Findings::setAsking(bool asking)
     for (QPushButton* b : {Btn_Update_Anyway, Btn_Cancel, Btn_Close})
         b->setDefault(false);
     Set_Default_Button(asking ? Btn_Cancel : Btn_Close);
-    L_SW_Desc->setText(qs(m_ctx.messages()[asking ? kAskText : kListText]));
 }
 
-void TFLint_Findings::Prepare(const std::vector<commission::Finding>& findings, bool asking)
+void TFLint_Findings::Prepare(const std::vector<commission::Finding>& findings, bool asking, bool saving)
 {
-    setAsking(asking);
+    Chosen.reset();
+    setAsking(asking, saving);
     fill(findings);
     (asking ? Btn_Cancel : Btn_Close)->setFocus();
 }
@@ -136,6 +170,12 @@ void TFLint_Findings::Prepare(const std::vector<commission::Finding>& findings, 
 int TFLint_Findings::Execute_Errors(const std::vector<commission::Finding>& findings)
 {
     Prepare(findings, true);
+    return exec();
+}
+
+int TFLint_Findings::Execute_Save_Errors(const std::vector<commission::Finding>& findings)
+{
+    Prepare(findings, true, true);
     return exec();
 }
 

@@ -1,6 +1,9 @@
 #include "ui/TFMQTT_Set_Topic.h"
 
 #include "base/Error.h"
+#include "commission/EditorCheck.h"
+#include "commission/FindingPlace.h"
+#include "mqtt/TopicCheck.h"
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
 #include "ui/TFTopicTemplate.h"
@@ -17,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <ctime>
 #include <span>
 #include <utility>
 
@@ -256,6 +260,15 @@ void TFMQTT_Set_Topic::Btn_OKClick()
     ACG_Pub->finishEditing();
     ACG_Sub->finishEditing();
     guarded(m_ctx.prompter, [&] {
+        // The converter's rules for this file, once the table's own checks
+        // pass: errors are shown here, and saving them must be chosen.
+        if (askSaveWithErrors && catalogue && m_ctx.workspace().Has_Project()
+            && !mqtt::Find_Topic_Failure(Editor.tables, m_ctx.messages(), Editor.Byte_IN, Editor.Byte_OUT)) {
+            const auto findings = commission::Check_Topic_Edit(m_ctx.workspace().Project_Dir, Editor.tables,
+                                                               catalogue(), std::time(nullptr));
+            if (commission::Count_Findings(findings).Errors > 0 && !askSaveWithErrors(findings))
+                return;
+        }
         if (Editor.Save(m_ctx.workspace().MQTT_Set_Topic_File, m_ctx.prompter, m_ctx.messages())) {
             accept();
             return;
@@ -268,9 +281,37 @@ void TFMQTT_Set_Topic::Btn_OKClick()
     });
 }
 
+void TFMQTT_Set_Topic::Show_Finding(const commission::Finding& finding)
+{
+    const commission::FindingPlace place = commission::Finding_Place(finding);
+    const bool publish = place.What == commission::FindingPlace::Kind::PublishRow;
+    if (!publish && place.What != commission::FindingPlace::Kind::SubscribeRow)
+        return;
+    if (place.Row < 1 || place.Row > mqtt::kTopicRows)
+        return;
+    PC_MQTT->setCurrentIndex(publish ? 0 : 1);
+    GridView* grid = gridOf(publish ? TopicPage::Publish : TopicPage::Subscribe);
+    grid->setCurrentCell(place.Row, 1); // the Topic of the row
+    grid->showRow(place.Row);
+    grid->setFocus();
+}
+
 void TFMQTT_Set_Topic::Btn_CancelClick()
 {
     reject();
+}
+
+void TFMQTT_Set_Topic::reject()
+{
+    for (GridView* grid : {ACG_Pub, ACG_Sub}) {
+        if (grid->isEditing()) {
+            grid->cancelEditing();
+            grid->setFocus();
+            return;
+        }
+    }
+    if (Editor.Cancel_May_Close(m_ctx.prompter, m_ctx.messages()))
+        QDialog::reject();
 }
 
 void TFMQTT_Set_Topic::Btn_DelRowClick()

@@ -3,11 +3,14 @@
 // four row operations, and OK with the checks and the file. The tables are the
 // TopicEditor's grids, shown through a model that wraps them; rules, row
 // operations and the file live in the mqtt and shell libraries.
+#include "commission/Finding.h"
+#include "enocean/Catalog.h"
 #include "mqtt/TopicEditor.h"
 #include "ui/UiContext.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ public:
 
     // FormCreate.
     TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent);
+    // The EEP catalogue for the check on OK, and the question shown when that
+    // check finds errors (true for "Save anyway"). Unset, OK saves without the check.
+    std::function<const enocean::TCatalog_EnOcean&()> catalogue;
+    std::function<bool(const std::vector<commission::Finding>&)> askSaveWithErrors;
+
     // The editor a Template cell opens (created after this dialog).
     void Set_Template_Editor(TFTopicTemplate* editor) { m_template = editor; }
 
@@ -42,6 +50,9 @@ public:
 
     void Btn_OKClick();
     void Btn_CancelClick();
+    // Escape, Cancel and the close box. An open cell editor or drop-down is
+    // closed alone (its edit undone); otherwise changed tables ask first.
+    void reject() override;
     void Btn_DelRowClick();
     void Btn_InsRowClick();
     void Btn_CopyRowClick();
@@ -52,6 +63,8 @@ public:
     // Opens the template editor for one cell and writes its text back on OK.
     void Show_Form_Topic(mqtt::TopicPage page, int row, int col);
     bool Controllo_dati();
+    // Makes the row a finding names current, on its page (nothing for other findings).
+    void Show_Finding(const commission::Finding& finding);
 
     // The page on view and its table.
     mqtt::TopicPage Visible_Page() const;

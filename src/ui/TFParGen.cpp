@@ -72,7 +72,8 @@ constexpr int Title_Area_Height = 64;
 PanelTitleBar::PanelTitleBar(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click folds the panel; Tab goes from field to field, not through the headings.
+    setFocusPolicy(Qt::ClickFocus);
     QFont f = font();
     f.setBold(true);
     setFont(f);
@@ -563,6 +564,11 @@ void TFParGen::connectChangeTracking()
             if (!m_loading)
                 Move_GroupBoxs();
         });
+    // The panels scroll to the field that takes the focus, by Tab as by a mnemonic.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && CPG->widget() && CPG->widget()->isAncestorOf(now))
+            CPG->ensureWidgetVisible(now);
+    });
 }
 
 void TFParGen::changed()

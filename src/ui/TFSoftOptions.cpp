@@ -2,16 +2,24 @@
 
 #include "shell/ProductIdentity.h"
 #include "ui/Guarded.h"
+#include "ui/ListenTexts.h"
+#include "ui/TelegramListener.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fabrello::ui {
 
@@ -94,9 +102,63 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     softLayout->addWidget(CB_DoubleClick_Auto_Size);
     softLayout->addStretch();
 
+    // Telegram source page: where Step 3 listens.
+    TS_Telegram_Source = new QWidget;
+    TS_Telegram_Source->setObjectName("TS_Telegram_Source");
+    L_Source = Make_Label(TS_Telegram_Source, "L_Source");
+    L_Source->setWordWrap(true);
+    RB_Source_Serial = new QRadioButton(TS_Telegram_Source);
+    RB_Source_Serial->setObjectName("RB_Source_Serial");
+    L_Serial_Port = Make_Label(TS_Telegram_Source, "L_Serial_Port");
+    CB_Serial_Port = new QComboBox(TS_Telegram_Source);
+    CB_Serial_Port->setObjectName("CB_Serial_Port");
+    // A port the system does not list (a pseudo-terminal, a udev link) can be typed.
+    CB_Serial_Port->setEditable(true);
+    CB_Serial_Port->setInsertPolicy(QComboBox::NoInsert);
+    L_Serial_Port->setBuddy(CB_Serial_Port);
+    Btn_Refresh_Ports = Make_Button(TS_Telegram_Source, "Btn_Refresh_Ports");
+    RB_Source_Network = new QRadioButton(TS_Telegram_Source);
+    RB_Source_Network->setObjectName("RB_Source_Network");
+    L_Source_Host = Make_Label(TS_Telegram_Source, "L_Source_Host");
+    E_Source_Host = new QLineEdit(TS_Telegram_Source);
+    E_Source_Host->setObjectName("E_Source_Host");
+    L_Source_Host->setBuddy(E_Source_Host);
+    L_Source_Port = Make_Label(TS_Telegram_Source, "L_Source_Port");
+    E_Source_Port = new QLineEdit(TS_Telegram_Source);
+    E_Source_Port->setObjectName("E_Source_Port");
+    E_Source_Port->setMaxLength(5);
+    E_Source_Port->setFixedWidth(E_Source_Port->fontMetrics().horizontalAdvance("655350") + 16);
+    L_Source_Port->setBuddy(E_Source_Port);
+    RB_Source_Replay = new QRadioButton(TS_Telegram_Source);
+    RB_Source_Replay->setObjectName("RB_Source_Replay");
+    L_Replay_File = Make_Label(TS_Telegram_Source, "L_Replay_File");
+    E_Replay_File = new QLineEdit(TS_Telegram_Source);
+    E_Replay_File->setObjectName("E_Replay_File");
+    L_Replay_File->setBuddy(E_Replay_File);
+    auto* sourceGrid = new QGridLayout;
+    sourceGrid->setColumnMinimumWidth(0, 16);
+    sourceGrid->addWidget(RB_Source_Serial, 0, 0, 1, 4);
+    sourceGrid->addWidget(L_Serial_Port, 1, 1);
+    sourceGrid->addWidget(CB_Serial_Port, 1, 2);
+    sourceGrid->addWidget(Btn_Refresh_Ports, 1, 3);
+    sourceGrid->addWidget(RB_Source_Network, 2, 0, 1, 4);
+    sourceGrid->addWidget(L_Source_Host, 3, 1);
+    sourceGrid->addWidget(E_Source_Host, 3, 2, 1, 2);
+    sourceGrid->addWidget(L_Source_Port, 4, 1);
+    sourceGrid->addWidget(E_Source_Port, 4, 2, 1, 2, Qt::AlignLeft);
+    sourceGrid->addWidget(RB_Source_Replay, 5, 0, 1, 4);
+    sourceGrid->addWidget(L_Replay_File, 6, 1);
+    sourceGrid->addWidget(E_Replay_File, 6, 2, 1, 2);
+    sourceGrid->setColumnStretch(2, 1);
+    auto* sourceLayout = new QVBoxLayout(TS_Telegram_Source);
+    sourceLayout->addWidget(L_Source);
+    sourceLayout->addLayout(sourceGrid);
+    sourceLayout->addStretch();
+
     PC_Options->addTab(TS_Language, QString());
     PC_Options->addTab(TS_Con_Options, QString());
     PC_Options->addTab(TS_Soft_Settings, QString());
+    PC_Options->addTab(TS_Telegram_Source, QString());
     PC_Options->setCurrentWidget(TS_Con_Options);
 
     auto* buttons = Make_Ok_Cancel_Row(this, Btn_OK, Btn_Cancel);
@@ -112,6 +174,9 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
         connect(cb, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
     connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
     connect(LL_Check_Update, &QLabel::linkActivated, this, &TFSoftOptions::LL_Check_UpdateLinkClick);
+    for (QRadioButton* rb : {RB_Source_Serial, RB_Source_Network, RB_Source_Replay})
+        connect(rb, &QRadioButton::toggled, this, &TFSoftOptions::Update_Source);
+    connect(Btn_Refresh_Ports, &QPushButton::clicked, this, &TFSoftOptions::Btn_Refresh_PortsClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();
@@ -136,6 +201,24 @@ void TFSoftOptions::Set_Lang()
     Btn_Cancel->setText(qs(m[313]));
     CB_Soft_Set_Jump_Table->setText(qs(m[320]));
     CB_DoubleClick_Auto_Size->setText(qs(m[321]));
+    namespace lt = listen_text;
+    PC_Options->setTabText(PC_Options->indexOf(TS_Telegram_Source), qs(m[lt::Source_Tab]));
+    L_Source->setText(qs(m[lt::Source_Heading]));
+    RB_Source_Serial->setText(qs(m[lt::Source_Serial]));
+    L_Serial_Port->setText(qs(m[lt::Source_Serial_Port]));
+    Btn_Refresh_Ports->setText(qs(m[lt::Source_Refresh]));
+    Btn_Refresh_Ports->setToolTip(qs(m[lt::Source_Refresh_Tip]));
+    CB_Serial_Port->setToolTip(qs(m[lt::Source_Port_Tip]));
+    RB_Source_Network->setText(qs(m[lt::Source_Network]));
+    L_Source_Host->setText(qs(m[lt::Source_Host]));
+    L_Source_Port->setText(qs(m[lt::Source_Port]));
+    RB_Source_Replay->setText(qs(m[lt::Source_Replay]));
+    L_Replay_File->setText(qs(m[lt::Source_File]));
+    // The dialog keeps its width unless a language's tab captions need more:
+    // then it widens so that every tab shows whole.
+    const int tabs = PC_Options->tabBar()->sizeHint().width();
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    setFixedSize(std::max(Client_Width, tabs + outer.left() + outer.right() + 8), Client_Height);
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 
@@ -155,6 +238,16 @@ void TFSoftOptions::FormShow()
         CB_DoubleClick_Auto_Size->setChecked(s.Double_Click_Auto_Size);
     }
     Update_CheckBox();
+    Btn_Refresh_PortsClick();
+    CB_Serial_Port->setEditText(qs(s.serial_port));
+    E_Source_Host->setText(qs(s.network_host));
+    E_Source_Port->setText(qs(s.network_port));
+    E_Replay_File->setText(qs(s.replay_file));
+    (s.telegram_source == "network"  ? RB_Source_Network
+     : s.telegram_source == "replay" ? RB_Source_Replay
+                                     : RB_Source_Serial)
+        ->setChecked(true);
+    Update_Source();
 }
 
 int TFSoftOptions::Execute()
@@ -238,6 +331,30 @@ void TFSoftOptions::LL_Check_UpdateLinkClick()
     m_ctx.openUrl(std::string(shell::ProductIdentity::Download_Page));
 }
 
+void TFSoftOptions::Btn_Refresh_PortsClick()
+{
+    const QString typed = CB_Serial_Port->currentText();
+    CB_Serial_Port->clear();
+    for (const SerialPortEntry& p : Serial_Ports())
+        CB_Serial_Port->addItem(p.Description.isEmpty() ? p.Name : p.Name + " - " + p.Description);
+    CB_Serial_Port->setEditText(typed);
+}
+
+void TFSoftOptions::Update_Source()
+{
+    const bool serial = RB_Source_Serial->isChecked();
+    const bool network = RB_Source_Network->isChecked();
+    const bool replay = RB_Source_Replay->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(L_Serial_Port), static_cast<QWidget*>(CB_Serial_Port),
+                       static_cast<QWidget*>(Btn_Refresh_Ports)})
+        w->setEnabled(serial);
+    for (QWidget* w : {static_cast<QWidget*>(L_Source_Host), static_cast<QWidget*>(E_Source_Host),
+                       static_cast<QWidget*>(L_Source_Port), static_cast<QWidget*>(E_Source_Port)})
+        w->setEnabled(network);
+    L_Replay_File->setEnabled(replay);
+    E_Replay_File->setEnabled(replay);
+}
+
 void TFSoftOptions::Btn_OKClick()
 {
     auto& s = m_ctx.settings();
@@ -246,6 +363,12 @@ void TFSoftOptions::Btn_OKClick()
     s.enable_update = CB_Update->isChecked(); // kept even while the box is disabled
     s.enable_jump_field_tables = CB_Soft_Set_Jump_Table->isChecked();
     s.Double_Click_Auto_Size = CB_DoubleClick_Auto_Size->isChecked();
+    s.telegram_source = RB_Source_Network->isChecked() ? "network" : RB_Source_Replay->isChecked() ? "replay" : "serial";
+    // The port by its name: the list shows "name - description".
+    s.serial_port = ss(CB_Serial_Port->currentText().section(QStringLiteral(" - "), 0, 0).trimmed());
+    s.network_host = ss(E_Source_Host->text().trimmed());
+    s.network_port = ss(E_Source_Port->text().trimmed());
+    s.replay_file = ss(E_Replay_File->text().trimmed());
     accept();
 }
 

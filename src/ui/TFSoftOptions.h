@@ -11,7 +11,10 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -50,6 +53,10 @@ public:
     void Btn_Check_UpdateClick();
     void LL_Check_UpdateLinkClick();
 
+    // Telegram source page: the serial ports of the system listed anew.
+    void Btn_Refresh_PortsClick();
+    void Update_Source();
+
     void Btn_OKClick();
 
     const shell::LanguagePage& Language_Page() const { return m_page; }
@@ -75,6 +82,20 @@ private:
     QLabel* LL_Check_Update;
     QCheckBox* CB_Soft_Set_Jump_Table;
     QCheckBox* CB_DoubleClick_Auto_Size;
+    QWidget* TS_Telegram_Source;
+    QLabel* L_Source;
+    QRadioButton* RB_Source_Serial;
+    QLabel* L_Serial_Port;
+    QComboBox* CB_Serial_Port;
+    QPushButton* Btn_Refresh_Ports;
+    QRadioButton* RB_Source_Network;
+    QLabel* L_Source_Host;
+    QLineEdit* E_Source_Host;
+    QLabel* L_Source_Port;
+    QLineEdit* E_Source_Port;
+    QRadioButton* RB_Source_Replay;
+    QLabel* L_Replay_File;
+    QLineEdit* E_Replay_File;
     QPushButton* Btn_OK;
     QPushButton* Btn_Cancel;
 };

@@ -1,5 +1,7 @@
 #include "updater/Updater.h"
 
+#include "update/UpdateResult.h"
+
 #include "boot/Crc32.h"
 #include "boot/Protocol.h"
 
@@ -96,8 +98,11 @@ public:
 
     void Finish(int status, const std::string& message)
     {
-        if (m_progress.current >= 0 && status != Exit_Success)
-            m_progress.operations[size_t(m_progress.current)].state = OperationState::Failed;
+        // After a failure no file is waiting any more: every one not done failed.
+        if (status != Exit_Success)
+            for (OperationProgress& op : m_progress.operations)
+                if (op.state != OperationState::Done)
+                    op.state = OperationState::Failed;
         m_progress.finished = true;
         m_progress.status = status;
         m_progress.message = message;
@@ -484,6 +489,38 @@ UpdateProgress Initial_Progress(const HandOff& h)
     return p;
 }
 
+std::optional<std::filesystem::path> Result_Folder(const HandOff& handOff)
+{
+    for (const Operation& op : handOff.operations)
+        if (op.bankType == 2 && !op.fileName.empty())
+            return op.fileName.parent_path();
+    return std::nullopt;
+}
+
+void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t bytes, uint64_t repeats,
+                 const UpdateCallbacks& callbacks)
+{
+    const auto folder = Result_Folder(handOff);
+    if (!folder)
+        return;
+    update::UpdateResultFile r;
+    r.Outcome = result.status == Exit_Success     ? update::UpdateEnd::Success
+                : result.status == Exit_Cancelled ? update::UpdateEnd::Stopped
+                                                  : update::UpdateEnd::Failed;
+    r.Time = update::Result_Time_Now();
+    r.Bytes = bytes;
+    r.Repeats = repeats;
+    if (result.status != Exit_Success)
+        r.Reason = result.message;
+    try {
+        update::Write_Update_Result(*folder, r);
+    } catch (const Error& e) {
+        // The transfer's own outcome stands; only its record is missing.
+        if (callbacks.line)
+            callbacks.line(std::string("The result could not be kept: ") + e.what());
+    }
+}
+
 UpdateResult Run_Update(const HandOff& handOff, const UpdateCallbacks& callbacks,
                         const std::atomic<bool>* cancel, boot::ClientOptions options)
 {
@@ -510,6 +547,9 @@ UpdateResult Run_Update(const HandOff& handOff, const UpdateCallbacks& callbacks
     } catch (const std::exception& e) {
         result = {Exit_Failure, std::string("The update failed: ") + e.what()};
     }
+    // Kept before the end is announced: whoever waits for the end finds it.
+    Keep_Result(handOff, result, session ? session->Progress().bytesSent : 0, session ? session->Retries() : 0,
+                callbacks);
     if (session)
         session->Finish(result.status, result.message);
     else if (callbacks.line)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,17 @@ struct UpdateResult {
 // The progress picture before anything is sent.
 UpdateProgress Initial_Progress(const HandOff& handOff);
 
-// Runs every operation of 'handOff' (loaded by Load_Hand_Off). Never throws:
+// The folder the result of an update of 'handOff' is kept in: that of its
+// configuration banks (a configuration's bin folder); nullopt for a transfer
+// of the firmware alone, which names no configuration.
+std::optional<std::filesystem::path> Result_Folder(const HandOff& handOff);
+// Writes the result file (update/UpdateResult.h) into Result_Folder; a write
+// that fails is told on callbacks.line and changes nothing else.
+void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t bytes, uint64_t repeats,
+                 const UpdateCallbacks& callbacks);
+
+// Runs every operation of 'handOff' (loaded by Load_Hand_Off) and keeps its
+// result (Keep_Result). Never throws:
 // the result's status says how it ended (ExitStatus) and its message why.
 UpdateResult Run_Update(const HandOff& handOff, const UpdateCallbacks& callbacks,
                         const std::atomic<bool>* cancel = nullptr,

@@ -10,6 +10,7 @@
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
 
 using namespace fabrello;
 using namespace fabrello::test;
@@ -470,7 +474,8 @@ private Q_SLOTS:
             Click(d, "Btn_OK");
             QVERIFY(d->isVisible());
             QCOMPARE(s.f.prompter.texts(),
-                     std::vector<std::string>{"Error!! Device ID must be between 0 and 4294967296"});
+                     std::vector<std::string>{"Error!! Device ID must be between 0 and 4294967295 (0xFFFFFFFF): "
+                                              "the device keeps the ID in 32 bits"});
             QCOMPARE(id->text(), QString("4294967297"));
             id->setText("0x00FF");
             d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(2);
@@ -508,11 +513,14 @@ private Q_SLOTS:
             s.Open();
             s.AddDevice("5");
             QCOMPARE(s.list()->count(), 2);
+            s.f.prompter.answers = {Answer::Yes}; // the edits may go
             if (closeBox)
                 s.ed->close();
             else
                 Click(s.ed, "Btn_Cancel");
             QVERIFY(!s.ed->isVisible());
+            QCOMPARE(s.f.prompter.texts(),
+                     std::vector<std::string>{"The EnOcean devices have been changed. Exit without saving them?"});
             QCOMPARE(Read_All(s.file()), std::string(kOneDevice));
             // The next showing starts from the file.
             s.Open();
@@ -685,6 +693,231 @@ private Q_SLOTS:
         QCOMPARE(kase.InVarTable[0].Position, 10u);
         QCOMPARE(kase.InVarTable[0].BitOffset, 16u);
         QCOMPARE(kase.InVarTable[0].BitSize, 8u);
+    }
+
+    void changedDevicesAreNotThrownAwayWithoutAQuestion()
+    {
+        const std::string ask = "The EnOcean devices have been changed. Exit without saving them?";
+        {
+            // Nothing changed: Escape closes at once.
+            Step3 s(kOneDevice);
+            s.Open();
+            QTest::keyClick(s.ed, Qt::Key_Escape);
+            QVERIFY(!s.ed->isVisible());
+            QVERIFY(s.f.prompter.shown.empty());
+        }
+        Step3 s(kOneDevice);
+        s.Open();
+        s.AddDevice("0x02");
+        QCOMPARE(s.list()->count(), 2);
+        const std::function<void()> ways[] = {[&] { QTest::keyClick(s.ed, Qt::Key_Escape); },
+                                              [&] { Click(s.ed, "Btn_Cancel"); }, [&] { s.ed->close(); }};
+        for (const auto& leave : ways) {
+            s.f.prompter.shown.clear();
+            leave(); // unanswered: No, the default, keeps editing
+            QVERIFY(s.ed->isVisible());
+            QCOMPARE(s.f.prompter.texts(), std::vector<std::string>{ask});
+            QVERIFY(s.f.prompter.shown[0].defaultNo);
+            QCOMPARE(s.list()->count(), 2);
+        }
+        s.f.prompter.answers = {Answer::Yes};
+        Click(s.ed, "Btn_Cancel");
+        QVERIFY(!s.ed->isVisible());
+        QVERIFY(Read_All(s.file()) == kOneDevice); // nothing saved
+    }
+
+    void anotherConfigurationAndARemovedDeviceLeaveNothingOnView()
+    {
+        Step3 s;
+        std::filesystem::create_directories(s.f.projects() / "Q");
+        s.Open();
+        s.AddDevice("0x05");
+        s.SelectDevice(0);
+        s.Variable("Btn_Add_Variable", kTemp, 0, "Temperature", "10");
+        s.SelectNode(0, 0);
+        auto* header = s.ed->findChild<QLabel*>("L_Tree_Device");
+        QCOMPARE(header->text(), QString("Device ID : 0x05"));
+        QCOMPARE(s.grid()->item(7, 1)->text(), QString("10"));
+        // The device dialog remembers a key typed at its last use.
+        On_Next_Modal([&](QDialog* d) {
+            d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(1);
+            d->findChild<QLineEdit*>("E_DevEnOcean_Secure_Key")->setText("0123456789ABCDEF");
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Add_Device");
+        s.ed->hide();
+
+        // Opening another configuration.
+        On_Next_Modal([](QDialog* d) {
+            auto* l = d->findChild<QListWidget*>("ListBox1");
+            l->setCurrentItem(l->findItems("Q", Qt::MatchExactly).value(0));
+            Click(d, "Btn_OK");
+        });
+        Click(&s.f.main(), "Btn_Open");
+        QCOMPARE(s.f.shell.workspace.Project_Name, std::string("Q"));
+        QCOMPARE(s.tree()->topLevelItemCount(), 0);
+        QCOMPARE(header->text(), QString());
+        for (int row : {1, 2, 3, 5, 6, 7, 8})
+            QCOMPARE(s.grid()->item(row, 1)->text(), QString());
+        s.Open();
+        QCOMPARE(s.list()->count(), 0);
+        s.AddDevice("0x06");
+        s.SelectDevice(0);
+        // Neither dialog offers what the other configuration held.
+        bool seen = false;
+        On_Next_Modal([&](QDialog* d) {
+            QCOMPARE(d->findChild<QComboBox*>("CB_EEP_Rorg")->currentIndex(), -1);
+            QCOMPARE(d->findChild<QComboBox*>("CB_Var_Case")->count(), 0);
+            QCOMPARE(d->findChild<QLineEdit*>("E_Var_Position")->text(), QString());
+            seen = true;
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Add_Variable");
+        QVERIFY(seen);
+        seen = false;
+        On_Next_Modal([&](QDialog* d) {
+            QCOMPARE(d->findChild<QLineEdit*>("E_DevEnOcean_Secure_Key")->text(), QString());
+            seen = true;
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Add_Device");
+        QVERIFY(seen);
+
+        // A removed device: its ID, EEPs and details go with it.
+        s.Variable("Btn_Add_Variable", kTemp, 0, "Temperature", "11");
+        s.SelectNode(0, 0);
+        QCOMPARE(header->text(), QString("Device ID : 0x06"));
+        s.SelectDevice(0);
+        s.f.prompter.answers = {Answer::Yes};
+        Click(s.ed, "Btn_Remove_Device");
+        QCOMPARE(s.list()->count(), 0);
+        QCOMPARE(header->text(), QString());
+        QCOMPARE(s.tree()->topLevelItemCount(), 0);
+        QCOMPARE(s.grid()->item(7, 1)->text(), QString());
+    }
+
+    void mistakesAreRefusedInTheDialogsWhereTheyAreMade()
+    {
+        Step3 s(kOneDevice); // device 0x01
+        s.Open();
+        struct Case {
+            const char* id;
+            const char* error;
+        };
+        const Case ids[] = {
+            {"1", "Error!! The Device ID 1 is already used by the device 0x01"},
+            {"4294967296",
+             "Error!! Device ID must be between 0 and 4294967295 (0xFFFFFFFF): the device keeps the ID in 32 bits"},
+            {"FEF1A2B3", "Error!! A hexadecimal Device ID needs the prefix 0x (for example 0xFEF1A2B3)"},
+        };
+        On_Next_Modal([&](QDialog* d) {
+            auto* id = d->findChild<QLineEdit*>("E_DevEnOcean_ID");
+            for (const Case& c : ids) {
+                s.f.prompter.shown.clear();
+                id->setText(c.id);
+                Click(d, "Btn_OK");
+                QVERIFY2(d->isVisible(), c.id);
+                QCOMPARE(s.f.prompter.texts(), std::vector<std::string>{c.error});
+            }
+            id->setText("0x01020304");
+            Click(d, "Btn_OK");
+        });
+        Click(s.ed, "Btn_Add_Device");
+        QCOMPARE(s.list()->count(), 2);
+
+        // The variable dialog: a position that is no byte of the array.
+        s.SelectDevice(1);
+        On_Next_Modal([&](QDialog* d) {
+            s.Choose(d, kTemp, 0, "Temperature", QString());
+            auto* pos = d->findChild<QLineEdit*>("E_Var_Position");
+            for (const char* text : {"abc", "1500", ""}) {
+                s.f.prompter.shown.clear();
+                pos->setText(text);
+                Click(d, "Btn_OK");
+                QVERIFY2(d->isVisible(), text);
+                QCOMPARE(s.f.prompter.texts(),
+                         std::vector<std::string>{"Error!! The Position must be a number from 0 to 1439"});
+            }
+            pos->setText("1439");
+            Click(d, "Btn_OK");
+        });
+        Click(s.ed, "Btn_Add_Variable");
+        QCOMPARE(s.TreeTexts().size(), size_t(3));
+    }
+
+    void okShowsTheCheckErrorsOfTheFileAndSavesOnlyWhenChosen()
+    {
+        Step3 s(kOneDevice);
+        s.Open();
+        s.AddDevice("0"); // a number, but no sender has ID 0
+        s.SelectDevice(1);
+        s.Variable("Btn_Add_Variable", kTemp, 0, "Temperature", "10"); // the bits of device 0x01's variable
+        QStringList levels;
+        On_Next_Modal([&](QDialog* d) {
+            QCOMPARE(d->objectName(), QString("TFLint_Findings"));
+            auto* table = d->findChild<QTableWidget*>("ACG_Findings");
+            for (int r = 0; r < table->rowCount(); ++r)
+                levels << table->item(r, 0)->text();
+            QCOMPARE(d->findChild<QPushButton*>("Btn_Update_Anyway")->text().remove('&'), QString("Save anyway"));
+            QCOMPARE(d->findChild<QPushButton*>("Btn_Cancel")->text().remove('&'), QString("Back"));
+            QVERIFY(d->findChild<QPushButton*>("Btn_Cancel")->isDefault());
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_OK");
+        QVERIFY(s.ed->isVisible()); // back in the editor, nothing saved
+        QVERIFY(Read_All(s.file()) == kOneDevice);
+        QVERIFY(levels.size() >= 2);
+        QCOMPARE(levels.front(), QString("Error"));
+        QVERIFY(std::is_sorted(levels.begin(), levels.end(), [](const QString& a, const QString& b) {
+            return a == "Error" && b != "Error";
+        }));
+
+        On_Next_Modal([](QDialog* d) { Click(d, "Btn_Update_Anyway"); });
+        Click(s.ed, "Btn_OK");
+        QVERIFY(!s.ed->isVisible());
+        enocean::TDevList saved;
+        enocean::Load_Configuration(saved, s.file());
+        QCOMPARE(saved.size(), size_t(2));
+    }
+
+    void theListReachedByTabStartsOnTheFirstDevice()
+    {
+        Step3 s(kOneDevice);
+        s.Open();
+        s.AddDevice("0x02");
+        QVERIFY(s.list()->selectedItems().isEmpty());
+        s.ed->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.ed));
+        s.ed->findChild<QPushButton*>("Btn_Add_Device")->setFocus();
+        QTest::keyClick(s.ed->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(s.ed->focusWidget(), static_cast<QWidget*>(s.list()));
+        QCOMPARE(s.list()->currentRow(), 0);
+        QVERIFY(s.list()->item(0)->isSelected());
+        // The tree shows that device at once.
+        QCOMPARE(s.tree()->topLevelItemCount(), 1);
+    }
+
+    void theKeyShowsDotsUntilAskedToShowIt()
+    {
+        Step3 s;
+        s.Open();
+        bool seen = false;
+        On_Next_Modal([&](QDialog* d) {
+            d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(1); // pre-shared key
+            auto* key = d->findChild<QLineEdit*>("E_DevEnOcean_Secure_Key");
+            auto* show = d->findChild<QAbstractButton*>("Btn_Show_DevEnOcean_Secure_Key");
+            QVERIFY(show && show->isVisible());
+            QCOMPARE(key->echoMode(), QLineEdit::Password);
+            QCOMPARE(show->toolTip(), QString("Show or hide the password"));
+            show->click();
+            QCOMPARE(key->echoMode(), QLineEdit::Normal);
+            d->findChild<QComboBox*>("CB_DevEnOcean_SecType")->setCurrentIndex(0);
+            QVERIFY(!show->isVisible());
+            seen = true;
+            Click(d, "Btn_Cancel");
+        });
+        Click(s.ed, "Btn_Add_Device");
+        QVERIFY(seen);
     }
 };
 

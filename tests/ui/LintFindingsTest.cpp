@@ -9,9 +9,12 @@
 #include "ui/WindowRules.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace fabrello;
 using namespace fabrello::test;
@@ -214,6 +217,66 @@ private Q_SLOTS:
         });
         w.Boot_Dialog()->Set_Findings({}, w.Lint_Findings_Dialog());
         w.Boot_Dialog()->Execute();
+    }
+
+    void listSortsByLevelShowsOneLineEachAndOpensTheFindingsPlace()
+    {
+        UiFixture f;
+        f.Add_Demo();
+        Write_Settings(f.dir(), "Demo");
+        auto& w = f.Start();
+        ui::TFLint_Findings& d = *w.Lint_Findings_Dialog();
+        std::vector<Finding> findings = someFindings();
+        std::rotate(findings.begin(), findings.begin() + 1, findings.end()); // warning, note, error
+        std::string longText;
+        for (int i = 0; i < 8; ++i)
+            longText += "A long sentence that needs more than one line of the list to be read whole. ";
+        findings[1].Text = longText;
+        On_Next_Modal([&](QDialog* dlg) {
+            auto* table = dlg->findChild<QTableWidget*>("ACG_Findings");
+            QCOMPARE(table->item(0, 0)->text(), QString("Error"));
+            QCOMPARE(table->item(1, 0)->text(), QString("Warning"));
+            QCOMPARE(table->item(2, 0)->text(), QString("Note"));
+            const int line = table->rowHeight(0);
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(table->rowHeight(r), line);
+            table->setCurrentCell(2, 2);
+            QVERIFY(table->rowHeight(2) > line); // the chosen one shows its whole sentence
+            QCOMPARE(table->rowHeight(0), line);
+            table->setCurrentCell(0, 2);
+            QCOMPARE(table->rowHeight(2), line);
+            Click(dlg, "Btn_Close");
+        });
+        d.Execute_List(findings);
+
+        // A double-click in the list before an update opens Step 3 on the device.
+        const auto project = f.projects() / "Demo";
+        std::string en = Read_All(project / "EnOcean.xml");
+        const std::string id = "Id=\"0x05A1C3D7\"";
+        en.replace(en.find(id), id.size(), "Id=\"0\"");
+        Write_All(project / "EnOcean.xml", en);
+        QString opened, selected;
+        On_Next_Modal([&](QDialog* list) {
+            auto* table = list->findChild<QTableWidget*>("ACG_Findings");
+            int row = 0;
+            while (row < table->rowCount() && !table->item(row, 1)->text().contains("(ID 0)"))
+                ++row;
+            QVERIFY(row < table->rowCount());
+            On_Next_Modal([&](QDialog* step) {
+                opened = step->objectName();
+                auto* devices = step->findChild<QListWidget*>("LB_ID_Devices_List");
+                if (devices->currentItem())
+                    selected = devices->currentItem()->text();
+                Click(step, "Btn_Cancel");
+            });
+            const QPoint at = table->visualItemRect(table->item(row, 2)).center();
+            // A double-click as the system delivers it: a press, then the double-click.
+            QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        });
+        Click(&w, "Btn_CreateBin");
+        QCOMPARE(opened, QString("TFEnOcean_SetAccess2"));
+        QCOMPARE(selected, QString("0"));
     }
 
     // The sentences and places of the check follow a language change like the

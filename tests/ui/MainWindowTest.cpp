@@ -10,6 +10,7 @@
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/Widgets.h"
+#include "update/UpdateResult.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -344,6 +345,76 @@ private Q_SLOTS:
         Click(&w, "Btn_Info");
         QCOMPARE(seen, (QStringList{"Software Fabrello ", "EnOcean / MQTT - Converter", "REVOR", "1.001", "VIRAV"}));
         QCOMPARE(f.opened, std::vector<std::string>{std::string(shell::ProductIdentity::Maker_Web_Site)});
+    }
+
+    void aboutBoxCaptionsFollowTheLanguage()
+    {
+        struct Case {
+            const char* language;
+            QStringList captions;
+        };
+        const Case cases[] = {{"English", {"Software Code : ", "Version :", "Document Code :"}},
+                              {"Deutsch", {"Software-Code : ", "Version :", "Dokument-Code :"}},
+                              {"Italiano", {"Codice software : ", "Versione :", "Codice documento :"}}};
+        for (const Case& c : cases) {
+            UiFixture f;
+            Write_Settings(f.dir(), "", c.language);
+            auto& w = f.Start();
+            QStringList seen;
+            On_Next_Modal([&](QDialog* d) {
+                for (const char* n : {"Label6", "Label3", "Label8"})
+                    seen << d->findChild<QLabel*>(n)->text();
+                QVERIFY2(Cut_Texts(d).empty(), c.language);
+                Click(d, "Btn_OK");
+            });
+            Click(&w, "Btn_Info");
+            QCOMPARE(seen, c.captions);
+        }
+    }
+
+    void stepFiveShowsTheLastUpdateResultInEveryLanguage()
+    {
+        const std::string reason = "The device 127.0.0.9 does not answer (2 ports tried); it may be switched off, "
+                                   "on another address, or behind a firewall that drops UDP on ports 2007 and 2008";
+        for (const char* language : {"English", "Deutsch", "Italiano"}) {
+            UiFixture f;
+            std::filesystem::create_directories(f.projects() / "Demo" / "bin");
+            update::Write_Update_Result(f.projects() / "Demo" / "bin",
+                                        {update::UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, reason});
+            Write_Settings(f.dir(), "Demo", language);
+            auto& w = f.Start();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto* result = w.findChild<QLabel*>("L_Update_Result");
+            QVERIFY(result->isVisible());
+            // The long reason is shortened beside the step and whole in the tip.
+            QVERIFY2(result->toolTip().endsWith(QString::fromStdString(reason)), qPrintable(result->toolTip()));
+            QVERIFY(result->text().endsWith(QChar(0x2026)));
+            QVERIFY2(result->heightForWidth(result->width()) <= result->height(), qPrintable(result->text()));
+            const auto cut = Cut_Texts(&w);
+            QVERIFY2(cut.empty(), cut.empty() ? "" : cut.front().c_str());
+            if (std::string(language) == "English")
+                QVERIFY(result->toolTip().startsWith("Last update 2026-12-13 10:12:00 failed: "));
+            w.hide();
+        }
+        // Another configuration without a result shows none.
+        UiFixture f;
+        std::filesystem::create_directories(f.projects() / "Demo" / "bin");
+        update::Write_Update_Result(f.projects() / "Demo" / "bin", {update::UpdateEnd::Stopped, "2026-12-13 10:12:00"});
+        std::filesystem::create_directories(f.projects() / "Other");
+        Write_Settings(f.dir(), "Demo");
+        auto& w = f.Start();
+        auto* result = w.findChild<QLabel*>("L_Update_Result");
+        QCOMPARE(result->text(),
+                 QString("Last update 2026-12-13 10:12:00 stopped: the device keeps its previous configuration"));
+        On_Next_Modal([](QDialog* d) {
+            auto* l = d->findChild<QListWidget*>("ListBox1");
+            l->setCurrentItem(l->findItems("Other", Qt::MatchExactly).value(0));
+            Click(d, "Btn_OK");
+        });
+        Click(&w, "Btn_Open");
+        QCOMPARE(f.shell.workspace.Project_Name, std::string("Other"));
+        QVERIFY(result->isHidden());
     }
 };
 

@@ -28,6 +28,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <functional>
+
 using namespace fabrello;
 using namespace fabrello::test;
 using ui::GridView;
@@ -464,6 +466,7 @@ private Q_SLOTS:
             QCOMPARE(cell(o.pubView, 1, pub::Topic), QString("changed"));
         };
         edit();
+        o.f.prompter.answers = {Answer::Yes};
         Click(o.d, "Btn_Cancel");
         QVERIFY(!o.d->isVisible());
         for (int way = 0; way < 2; ++way) {
@@ -472,6 +475,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(o.d));
             QCOMPARE(cell(o.pubView, 1, pub::Topic), QString("kept"));
             edit();
+            o.f.prompter.answers = {Answer::Yes}; // the edits may go
             if (way == 0) {
                 o.pubView->setFocus();
                 QTest::keyClick(o.pubView, Qt::Key_Escape);
@@ -480,7 +484,8 @@ private Q_SLOTS:
             }
             QVERIFY(!o.d->isVisible());
         }
-        QVERIFY(o.f.prompter.shown.empty());
+        QCOMPARE(o.f.prompter.texts(),
+                 std::vector<std::string>(3, "The MQTT topics have been changed. Exit without saving them?"));
         QCOMPARE(Read_All(o.file()), before);
     }
 
@@ -733,6 +738,100 @@ private Q_SLOTS:
         QCOMPARE(p.Output_Template, std::string("{\"t\":$VALUE$}"));
         QCOMPARE(p.Description, std::string("Hall"));
         QCOMPARE(p.Options, image::kPublishOnChange);
+    }
+
+    void escapeClosesAnOpenEditorAloneAndChangedTablesAsk()
+    {
+        const std::string ask = "The MQTT topics have been changed. Exit without saving them?";
+        {
+            // Unchanged tables close without a question.
+            Opened o(topicFile(rowXml("a/b")));
+            QTest::keyClick(o.d, Qt::Key_Escape);
+            QVERIFY(!o.d->isVisible());
+            QVERIFY(o.f.prompter.shown.empty());
+        }
+        Opened o(topicFile(rowXml("a/b")));
+        GridView* v = o.pubView;
+        // Escape in an open drop-down or cell editor closes only that editor.
+        for (int col : {pub::QoS, pub::Topic}) {
+            v->setCurrentCell(1, col);
+            v->setFocus();
+            QTest::keyClick(v, Qt::Key_F2);
+            QWidget* editor = focusOf(o.d);
+            QVERIFY(editor != v);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            settle();
+            QVERIFY2(o.d->isVisible(), "Escape in a cell editor closed the dialog");
+            QVERIFY(!v->isEditing());
+            QVERIFY(o.f.prompter.shown.empty());
+        }
+        typeCell(o.d, v, 2, pub::Topic, "c/d");
+        QCOMPARE(cell(v, 2, pub::Topic), QString("c/d"));
+        const std::function<void()> ways[] = {[&] { QTest::keyClick(focusOf(o.d), Qt::Key_Escape); },
+                                              [&] { Click(o.d, "Btn_Cancel"); }, [&] { o.d->close(); }};
+        for (const auto& leave : ways) {
+            o.f.prompter.shown.clear();
+            leave(); // unanswered: No, the default, keeps the rows
+            QVERIFY(o.d->isVisible());
+            QCOMPARE(o.f.prompter.texts(), std::vector<std::string>{ask});
+            QVERIFY(o.f.prompter.shown[0].defaultNo);
+            QCOMPARE(cell(v, 2, pub::Topic), QString("c/d"));
+        }
+        o.f.prompter.answers = {Answer::Yes};
+        Click(o.d, "Btn_Cancel");
+        QVERIFY(!o.d->isVisible());
+        QVERIFY(Read_All(o.file()) == topicFile(rowXml("a/b")));
+    }
+
+    void okShowsTheCheckErrorsOfTheTopicsAndSavesOnlyWhenChosen()
+    {
+        // A wildcard in a published topic: a broker refuses it.
+        const std::string before = topicFile(rowXml("a/b") + rowXml("c/d"));
+        Opened o(before);
+        o.pubGrid().setCell(2, pub::Topic, "c/#");
+        o.pubView->setCurrentCell(1, pub::Topic);
+        QString level;
+        On_Next_Modal([&](QDialog* d) {
+            QCOMPARE(d->objectName(), QString("TFLint_Findings"));
+            auto* table = d->findChild<QTableWidget*>("ACG_Findings");
+            QVERIFY(table->rowCount() >= 1);
+            level = table->item(0, 0)->text();
+            QVERIFY(table->item(0, 1)->text().startsWith("MQTT_Set_Topic.xml, publish row 2"));
+            Click(d, "Btn_Cancel"); // Back
+        });
+        Click(o.d, "Btn_OK");
+        QCOMPARE(level, QString("Error"));
+        QVERIFY(o.d->isVisible());
+        QVERIFY(Read_All(o.file()) == before);
+
+        // A double-click on the finding goes back to its row.
+        On_Next_Modal([&](QDialog* d) {
+            auto* table = d->findChild<QTableWidget*>("ACG_Findings");
+            const QPoint at = table->visualItemRect(table->item(0, 2)).center();
+            // A double-click as the system delivers it: a press, then the double-click.
+            QTest::mousePress(table->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        });
+        Click(o.d, "Btn_OK");
+        QVERIFY(o.d->isVisible());
+        QCOMPARE(o.pubView->currentIndex().row(), 1);
+        QCOMPARE(o.pubView->currentIndex().column(), int(pub::Topic));
+
+        On_Next_Modal([](QDialog* d) { Click(d, "Btn_Update_Anyway"); }); // Save anyway
+        Click(o.d, "Btn_OK");
+        QVERIFY(!o.d->isVisible());
+        QVERIFY(Read_All(o.file()).find("Topic=\"c/#\"") != std::string::npos);
+    }
+
+    void homeGoesToTheFirstEditableColumn()
+    {
+        Opened o(topicFile(rowXml("a/b")));
+        GridView* v = o.pubView;
+        v->setCurrentCell(1, pub::Template);
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_Home);
+        QCOMPARE(v->currentIndex().column(), int(pub::Topic));
+        QCOMPARE(v->currentIndex().row(), 0);
     }
 };
 

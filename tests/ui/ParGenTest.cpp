@@ -438,6 +438,29 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.shown[0].kind, BoxKind::Error);
         QVERIFY(f.prompter.shown[0].text.find("ParGen.xml") != std::string::npos);
     }
+
+    void tabSkipsThePanelTitlesAndThePanelsFollowTheFocus()
+    {
+        Opened o;
+        o.check("CB_TLS_Enable")->setChecked(true); // a long dialog that must scroll
+        auto* area = o.d->findChild<QScrollArea*>("CPG");
+        QVERIFY(area);
+        o.edit("E_MQTT_Server")->setFocus(Qt::TabFocusReason);
+        QVERIFY(o.d->focusWidget() == o.edit("E_MQTT_Server"));
+        int inside = 0;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(o.d->focusWidget(), Qt::Key_Tab);
+            QWidget* w = o.d->focusWidget();
+            QVERIFY(w);
+            QVERIFY2(!w->objectName().endsWith("_Title"), qPrintable(w->objectName()));
+            if (!area->widget()->isAncestorOf(w))
+                continue;
+            ++inside;
+            const QRect shown(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+            QVERIFY2(area->viewport()->rect().intersects(shown), qPrintable(w->objectName()));
+        }
+        QVERIFY(inside > 20);
+    }
 };
 
 QTEST_MAIN(ParGenTest)

@@ -10,11 +10,16 @@
 #include "update/Reachability.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
 #include <random>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace fabrello;
 using namespace fabrello::test;
@@ -124,6 +129,73 @@ private Q_SLOTS:
         const std::string out = device->Out();
         QVERIFY2(out.find("Update applied: 4 file(s) now active") != std::string::npos, out.c_str());
         QVERIFY2(out.find("Broker mqtt.plant.local:1883") != std::string::npos, out.c_str());
+
+        // Step 5 tells how the update went, and still does after the
+        // configuration is opened again.
+        auto* result = f.main().findChild<QLabel*>("L_Update_Result");
+        QVERIFY(result->isVisible());
+        const QString total = QString::number(Read_All(f.dir() / "MASTER/SimZRC.sim").size()
+                                              + Read_All(bin / "bank1.bin").size() + Read_All(bin / "bank2.bin").size()
+                                              + Read_All(bin / "bank3.bin").size());
+        QVERIFY2(QRegularExpression("^Last update \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: done, " + total
+                                    + " bytes sent, \\d+ repeats$")
+                     .match(result->text())
+                     .hasMatch(),
+                 qPrintable(result->text()));
+        const QString shown = result->text();
+        f.main().Show_Configuration();
+        QCOMPARE(result->text(), shown);
+    }
+
+    void stepFiveShowsWhyTheUpdateFailed()
+    {
+        UiFixture f;
+        std::filesystem::copy_file(Stage_Dir() / "Ethernet_Update", f.dir() / "Ethernet_Update");
+        std::filesystem::create_directories(f.projects() / "Demo");
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FABRELLO_SOURCE_DIR)
+                                                                 / "resources/PROJECTS/Demo"))
+            if (e.is_regular_file())
+                std::filesystem::copy_file(e.path(), f.projects() / "Demo" / e.path().filename());
+        Write_Settings(f.dir(), "Demo");
+        Clock clock;
+        Answering echo(clock); // the echo answers, the converter does not
+        f.ctx.echoBackend = &echo;
+        f.ctx.checkClock = &clock;
+        f.Start();
+        auto* result = f.main().findChild<QLabel*>("L_Update_Result");
+        QVERIFY(!result->isVisible()); // no update yet
+
+        std::mt19937 rng(std::random_device{}());
+        const QStringList octets = {"127", QString::number(200 + rng() % 50), QString::number(rng() % 256),
+                                    QString::number(1 + rng() % 254)};
+        ui::TFBoot* boot = f.main().Boot_Dialog();
+        // After a failure the updater's window stays open for the user to read:
+        // the configurator stops waiting and shows what the updater kept.
+        boot->Updater_Wait_Limit = 15s;
+        On_Next_Modal([&](QDialog* d) {
+            for (int i = 0; i < 4; ++i)
+                d->findChild<QLineEdit*>(QString("E_IP%1").arg(i + 1))->setText(octets[i]);
+            d->findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2); // configuration
+            Click(d, "Btn_Update");
+            Click(d, "Btn_Cancel");
+        });
+        Click(&f.main(), "Btn_CreateBin");
+        // The updater we started, found by its program file in our folder.
+        const auto program = std::filesystem::canonical(f.dir() / "Ethernet_Update");
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(e.path() / "exe", ec) == program)
+                ::kill(pid_t(std::stol(e.path().filename().string())), SIGTERM);
+        }
+        QVERIFY(result->isVisible());
+        // The reason is shortened to fit beside the step; the tip holds it whole.
+        const QString whole = result->toolTip().isEmpty() ? result->text() : result->toolTip();
+        const QString device = "The device " + octets.join('.');
+        QVERIFY2(QRegularExpression("^Last update \\S+ \\S+ failed: " + QRegularExpression::escape(device)
+                                    + " (does not|did not) answer")
+                     .match(whole)
+                     .hasMatch(),
+                 qPrintable(whole));
     }
 };
 

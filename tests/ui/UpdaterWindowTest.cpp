@@ -10,7 +10,9 @@
 #include "shell/MessageTable.h"
 #include "ui/TFEthernet_Update.h"
 #include "ui/WindowRules.h"
+#include "update/UpdateResult.h"
 #include "updater/HandOffReader.h"
+#include "updater/Updater.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -96,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(silent.Bind({0x7F000001, 0}));
         const uint16_t port = silent.Local().port;
         const auto messages = messagesIn("Italiano");
-        ui::TFEthernet_Update w(messages, handOffFor(tmp, {port, port, port}, 2));
+        const updater::HandOff handOff = handOffFor(tmp, {port, port, port}, 2);
+        ui::TFEthernet_Update w(messages, handOff);
         w.Set_Close_Delay(50);
         w.show();
         boot::ClientOptions fast;
@@ -107,8 +110,16 @@ private Q_SLOTS:
         const QString result = child<QLabel>(w, "L_Result")->text();
         QVERIFY2(result.startsWith(QString::fromStdString(messages[984])), qPrintable(result));
         QVERIFY(result.contains("does not answer"));
-        // It failed while connecting: no operation began.
-        QCOMPARE(child<QTableWidget>(w, "ASG_Operations")->item(0, 4)->text(), QString::fromStdString(messages[972]));
+        // It failed while connecting: no file was completed, so none waits any more.
+        auto* grid = child<QTableWidget>(w, "ASG_Operations");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            QCOMPARE(grid->item(r, 4)->text(), QString::fromStdString(messages[981]));
+        // The configurator learns the result from the banks' folder.
+        const auto kept = update::Read_Update_Result(*updater::Result_Folder(handOff));
+        QVERIFY(kept);
+        QVERIFY(kept->Outcome == update::UpdateEnd::Failed);
+        QVERIFY2(kept->Reason.find("does not answer") != std::string::npos, kept->Reason.c_str());
+        QCOMPARE(kept->Bytes, uint64_t(0));
         QTest::qWait(300);
         QVERIFY(w.isVisible());
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -122,14 +133,21 @@ private Q_SLOTS:
         slow.delayMs = 30;
         device::DeviceThread dev(tmp.path() / "state", slow);
         const auto messages = messagesIn("English");
-        ui::TFEthernet_Update w(messages, handOffFor(tmp, dev.Bound_Ports()));
+        const updater::HandOff handOff = handOffFor(tmp, dev.Bound_Ports());
+        ui::TFEthernet_Update w(messages, handOff);
         w.show();
         w.Start();
         QTRY_VERIFY_WITH_TIMEOUT(child<QProgressBar>(w, "PB_Total")->value() > 0, 20000);
         QTest::mouseClick(child<QPushButton>(w, "Btn_Close"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.Finished(), 10000);
         QCOMPARE(w.Status(), 7);
-        QVERIFY(child<QLabel>(w, "L_Result")->text().startsWith(QString::fromStdString(messages[987])));
+        // Said once: the headline is the whole story of a stop.
+        QCOMPARE(child<QLabel>(w, "L_Result")->text(), QString::fromStdString(messages[987]));
+        auto* grid = child<QTableWidget>(w, "ASG_Operations");
+        QCOMPARE(grid->item(grid->rowCount() - 1, 4)->text(), QString::fromStdString(messages[981]));
+        const auto kept = update::Read_Update_Result(*updater::Result_Folder(handOff));
+        QVERIFY(kept);
+        QVERIFY(kept->Outcome == update::UpdateEnd::Stopped);
         QVERIFY(w.isVisible());
         QVERIFY(!std::filesystem::exists(tmp.path() / "state/SimZRC.sim"));
     }

@@ -233,8 +233,9 @@ private Q_SLOTS:
         QVERIFY(dialogs.size() >= 5);
         for (QDialog* d : dialogs) {
             int defaults = 0;
+            // A dialog opened from another (a child window) is counted on its own.
             for (QPushButton* b : d->findChildren<QPushButton*>())
-                defaults += b->isDefault() ? 1 : 0;
+                defaults += b->isDefault() && b->window() == d ? 1 : 0;
             QVERIFY2(defaults == 1, qPrintable(d->objectName() + " has " + QString::number(defaults)
                                                + " default buttons"));
         }

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <random>
 #include <thread>
 
@@ -87,6 +92,58 @@ std::unique_ptr<ChildProcess> startDevice(std::vector<std::string> args)
             return p;
     }
     return nullptr;
+}
+
+// A network transceiver's side: a listener on 127.0.0.1 that can be closed
+// and opened again on the same port.
+class Transceiver {
+public:
+    Transceiver() { listen(0); }
+    ~Transceiver() { Close(); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void Open_Again() { listen(m_port); }
+    // The converter's connection, -1 when none came within 'limit'.
+    int Accept(std::chrono::milliseconds limit)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, int(limit.count())) != 1)
+            return -1;
+        return ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+private:
+    void listen(uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 4) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("no listener on 127.0.0.1");
+        m_port = ntohs(a.sin_port);
+    }
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+std::vector<uint8_t> temperature(uint8_t raw)
+{
+    esp3::Erp1Parts p;
+    p.Rorg = 0xA5;
+    p.Data = {0, 0, raw, 0x08};
+    p.Sender = 0x0182B1C4;
+    return esp3::Erp1_Frame(p);
 }
 
 std::vector<std::string> payloads(const MqttProbe& probe, const std::string& topic)
@@ -220,4 +277,58 @@ TEST(Converter, TelegramsFromASerialGateway)
     ::close(fd);
     ASSERT_TRUE(probe.Wait_For_Count("plant/office/temperature", 1)) << device->Out();
     EXPECT_EQ(payloads(probe, "plant/office/temperature"), (std::vector<std::string>{"{\"raw\":42}"}));
+}
+
+TEST(Converter, ANetworkTransceiverIsConnectedAgainWhenItsConnectionCloses)
+{
+    TempDir dir;
+    makeState(dir);
+    if (HasFatalFailure())
+        return;
+    Transceiver transceiver;
+    MosquittoBroker broker;
+    MqttProbe probe(broker.Port(), {"plant/office/temperature"});
+    auto device = startDevice({"--state", (dir / "state").string(), "--broker", broker.Address(), "--esp3-tcp",
+                               transceiver.Address()});
+    ASSERT_TRUE(device);
+    auto send = [](int peer, uint8_t raw) {
+        const auto frame = temperature(raw);
+        return ::write(peer, frame.data(), frame.size()) == ssize_t(frame.size());
+    };
+    int peer = transceiver.Accept(10s);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(send(peer, 1));
+    ASSERT_TRUE(probe.Wait_For_Count("plant/office/temperature", 1)) << device->Out();
+
+    // The transceiver closes the connection (half a frame sent): the
+    // converter runs on and connects again after a second.
+    const auto cut = temperature(9);
+    ASSERT_EQ(::write(peer, cut.data(), 8), 8);
+    ::close(peer);
+    peer = transceiver.Accept(10s);
+    ASSERT_GE(peer, 0) << device->Out();
+    ASSERT_TRUE(send(peer, 2));
+    ASSERT_TRUE(probe.Wait_For_Count("plant/office/temperature", 2)) << device->Out();
+
+    // Nobody listens for a while: every failed attempt doubles the wait.
+    ::close(peer);
+    transceiver.Close();
+    ASSERT_TRUE(device->Wait_For_Output("trying again in 2 s", 15s)) << device->Out();
+    transceiver.Open_Again();
+    peer = transceiver.Accept(15s);
+    ASSERT_GE(peer, 0) << device->Out();
+    ASSERT_TRUE(send(peer, 3));
+    ASSERT_TRUE(probe.Wait_For_Count("plant/office/temperature", 3)) << device->Out();
+    ::close(peer);
+
+    EXPECT_EQ(payloads(probe, "plant/office/temperature"),
+              (std::vector<std::string>{"{\"raw\":1}", "{\"raw\":2}", "{\"raw\":3}"}));
+    EXPECT_TRUE(device->Running());
+    const std::string out = device->Out();
+    const std::string where = transceiver.Address();
+    for (const std::string& said :
+         {"The transceiver " + where + " closed the connection; connecting again in 1 s",
+          "No connection to the transceiver " + where + ": Connection refused; trying again in 2 s",
+          "Connected again: ESP3 over TCP " + where})
+        EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
 }

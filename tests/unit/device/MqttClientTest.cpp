@@ -208,6 +208,7 @@ TEST(MqttClient, TlsWithTheServerCertificateAsTrustAnchor)
     pki.leaf("server", "ca", "2", true);
     pki.leaf("expired", "ca", "-1", true);
     pki.leaf("client", "ca", "2", false, "key secret");
+    pki.leaf("old-client", "ca", "-1", false, "key secret");
     if (HasFatalFailure())
         return;
 
@@ -253,6 +254,22 @@ TEST(MqttClient, TlsWithTheServerCertificateAsTrustAnchor)
     ASSERT_TRUE(ev.waitFor(client, device::MqttEvent::Kind::Failed));
     EXPECT_NE(ev.texts().find("the broker's certificate was refused: certificate has expired"), std::string::npos)
         << ev.texts();
+
+    // A client certificate that has expired: the broker refuses the
+    // handshake, and the reason names the converter's certificate.
+    {
+        auto old = tlsSettings(broker.Port(), pki, "ca.crt");
+        old.tls.clientCert = pki.text("old-client.crt");
+        old.tls.clientKey = pki.text("old-client.key");
+        device::MqttClient client(old, {}, nullptr);
+        client.Start();
+        Events ev;
+        ASSERT_TRUE(ev.waitFor(client, device::MqttEvent::Kind::Failed)) << ev.texts();
+        EXPECT_NE(ev.texts().find("the broker refused the converter's client certificate: it has expired"),
+                  std::string::npos)
+            << ev.texts();
+        EXPECT_FALSE(client.Connected());
+    }
 
     // TLS material that cannot work is refused before any connection.
     auto wrongPassword = tlsSettings(broker.Port(), pki, "ca.crt");

@@ -271,6 +271,11 @@ TEST_F(EnOceanEditorTest, AddingVariablesCreatesTheEepOnceAndFillsTheVariable)
     editor.Btn_VariableClick(EditorButton::Add);
     dialogs.variable_actions.push_back(Pick(2, 1, 1, 0, 0, "abc")); // same EEP, HUM; position not a number
     editor.Btn_VariableClick(EditorButton::Add);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Error!! The Position must be a number from 0 to 1439"});
+    EXPECT_EQ(editor.DevList[0]->UnidirectionalList[0]->VariableList.size(), 1u); // refused, nothing added
+    prompter.shown.clear();
+    dialogs.variable_actions.push_back(Pick(2, 1, 1, 0, 0, "0"));
+    editor.Btn_VariableClick(EditorButton::Add);
 
     const TDevice_EnOcean& d = *editor.DevList[0];
     ASSERT_EQ(d.UnidirectionalList.size(), 1u);
@@ -290,7 +295,7 @@ TEST_F(EnOceanEditorTest, AddingVariablesCreatesTheEepOnceAndFillsTheVariable)
     EXPECT_EQ(e.VariableList[1]->FPosition, 0);
     EXPECT_EQ(editor.Tree.Eeps[0].Variables, (std::vector<std::string>{"Variable - TMP", "Variable - HUM"}));
     EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_EQ(dialogs.variable_titles, (std::vector<int>{1100, 1100}));
+    EXPECT_EQ(dialogs.variable_titles, (std::vector<int>{1100, 1100, 1100}));
 
     // With a variable selected the dialog opens on it.
     editor.TW_UniSmart_EEPClick(Var_Node(0, 1));

@@ -26,32 +26,69 @@ std::vector<std::string> Items(const EnOceanVariableForm& f, VarBox b)
 
 } // namespace
 
-TEST(EnOceanDeviceForm, IdMustLieFromZeroTo4294967296)
+TEST(EnOceanDeviceForm, IdMustFit32BitsAndBeWrittenAsANumber)
 {
+    const std::string kRange = "Error!! Device ID must be between 0 and 4294967296";
+    const std::string kOver = "Error!! Device ID must be between 0 and 4294967295 (0xFFFFFFFF): the device keeps the ID in 32 bits";
+    const std::string kPrefix = "Error!! A hexadecimal Device ID needs the prefix 0x (for example 0xFEF1A2B3)";
     struct Case {
         const char* id;
-        bool ok;
+        std::string error; // empty: accepted
     };
     const Case cases[] = {
-        {"0", true},           {"4294967296", true},   {"0x100000000", true}, {"$FFFFFFFF", true},
-        {"  12", true},        {"-1", false},          {"4294967297", false}, {"12a", false},
-        {"", false},           {"12 ", false},         {"0x", false},         {"0xFFFFFFFFFFFFFFFF", false},
-        {"99999999999999999999", false},
+        {"0", ""},           {"4294967295", ""},      {"0xFFFFFFFF", ""},     {"$FFFFFFFF", ""},
+        {"  12", ""},        {"4294967296", kOver},   {"0x100000000", kOver}, {"4294967297", kOver},
+        {"-1", kRange},      {"12a", kPrefix},        {"FEF1A2B3", kPrefix},  {"fef1a2b3", kPrefix},
+        {"", kRange},        {"12 ", kRange},         {"0x", kRange},         {"0xFFFFFFFFFFFFFFFF", kRange},
+        {"99999999999999999999", kRange},             {"0xFEF1A2B3G", kRange},
     };
     auto messages = Messages();
     for (const auto& c : cases) {
         RecordingPrompter prompter;
         EnOceanDeviceForm form;
         form.ID = c.id;
-        EXPECT_EQ(form.Check_Data_Device(prompter, messages), c.ok) << "ID '" << c.id << "'";
-        if (c.ok) {
+        EXPECT_EQ(form.Check_Data_Device(prompter, messages), c.error.empty()) << "ID '" << c.id << "'";
+        if (c.error.empty()) {
             EXPECT_TRUE(prompter.shown.empty());
         } else {
             ASSERT_EQ(prompter.shown.size(), 1u);
             EXPECT_EQ(prompter.shown[0].kind, BoxKind::Error);
-            EXPECT_EQ(prompter.shown[0].text, "Error!! Device ID must be between 0 and 4294967296");
+            EXPECT_EQ(prompter.shown[0].text, c.error) << "ID '" << c.id << "'";
         }
         EXPECT_EQ(form.ID, c.id); // the text stays as typed
+    }
+}
+
+TEST(EnOceanDeviceForm, IdOfAnotherDeviceIsRefusedInEveryNotation)
+{
+    TDevList devices;
+    for (const char* id : {"0x01020304", "255"}) {
+        devices.push_back(std::make_unique<TDevice_EnOcean>());
+        devices.back()->FId = id;
+    }
+    struct Case {
+        const char* id;
+        const TDevice_EnOcean* modified;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"16909060", nullptr, "Error!! The Device ID 16909060 is already used by the device 0x01020304"},
+        {"0x01020304", nullptr, "Error!! The Device ID 0x01020304 is already used by the device 0x01020304"},
+        {"0xFF", nullptr, "Error!! The Device ID 0xFF is already used by the device 255"},
+        {"$0000FF", devices[1].get(), ""}, // the device being modified keeps its own ID
+        {"0xFF", devices[0].get(), "Error!! The Device ID 0xFF is already used by the device 255"},
+        {"16909061", nullptr, ""},
+    };
+    auto messages = Messages();
+    for (const auto& c : cases) {
+        RecordingPrompter prompter;
+        EnOceanDeviceForm form;
+        form.Devices = &devices;
+        form.Modified_Device = c.modified;
+        form.ID = c.id;
+        EXPECT_EQ(form.Check_Data_Device(prompter, messages), c.error.empty()) << c.id;
+        EXPECT_EQ(prompter.texts(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+            << c.id;
     }
 }
 
@@ -317,6 +354,7 @@ TEST(EnOceanVariableForm, OkIsRefusedUntilTheNeededChoicesAreMade)
         for (int i = 0; i < kVarBoxCount; ++i)
             if (c.picks[size_t(i)] >= 0)
                 f.Choose(VarBox(i), c.picks[size_t(i)]);
+        f.Position = "0";
         RecordingPrompter prompter;
         EXPECT_EQ(f.Check_Data(prompter, messages), c.ok);
         if (c.ok) {
@@ -331,6 +369,48 @@ TEST(EnOceanVariableForm, OkIsRefusedUntilTheNeededChoicesAreMade)
         if (!(c.ok && c.mode == 0)) {
             EXPECT_EQ(v.FData, "unchanged");
         }
+    }
+}
+
+TEST(EnOceanVariableForm, PositionMustBeANumberAndTheBitsMustEndInsideTheArray)
+{
+    TCatalog_EnOcean cat = Make_Test_Catalog();
+    auto messages = Messages();
+    TDevice_EnOcean dev;
+    const std::string kPosition = "Error!! The Position must be a number from 0 to 1439";
+    struct Case {
+        int mode, modifyEepVar;
+        const char* position;
+        int bitStart;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {0, 0, "10", 0, ""},
+        {0, 0, "0x10", 0, ""},
+        {0, 0, "1439", 0, ""}, // the 8 bits end exactly at the end of the array
+        {0, 0, "abc", 0, kPosition},
+        {0, 0, "", 0, kPosition},
+        {0, 0, "-1", 0, kPosition},
+        {0, 0, "1440", 0, kPosition},
+        {0, 0, "1500", 0, kPosition},
+        {0, 0, "1439", 1, "Error!! The 8 bits of the variable from Position 1439, Bit Start 1 run past the end of "
+                          "the 1440-byte data array"},
+        {1, 1, "abc", 0, kPosition},
+        {1, 0, "abc", 0, ""}, // modifying the EEP stores no position
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.modifyEepVar << " '" << c.position << "' " << c.bitStart);
+        EnOceanVariableForm f(cat);
+        f.Device = &dev;
+        f.Mode = c.mode;
+        f.Modify_EEP_Var = c.modifyEepVar;
+        for (int i = 0; i < kVarBoxCount; ++i)
+            f.Choose(VarBox(i), std::array<int, 5>{2, 1, 1, 0, 1}[size_t(i)]); // TMP: 8 bits
+        f.Position = c.position;
+        f.BitStart = c.bitStart;
+        RecordingPrompter prompter;
+        EXPECT_EQ(f.Check_Data(prompter, messages), c.error.empty());
+        EXPECT_EQ(prompter.texts(), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     }
 }
 

@@ -157,9 +157,9 @@ private:
 };
 
 // A user choosing in the enabled boxes, top to bottom (-1 leaves a box as it
-// is), typing a position, then pressing OK.
+// is), typing a position (byte 0 unless told), then pressing OK.
 inline ScriptedDialogs::VariableAction Pick(int rorg, int func, int type, int kase, int var,
-                                            std::string position = "")
+                                            std::string position = "0")
 {
     return [=](EnOceanVariableForm& f) {
         const int choice[kVarBoxCount] = {rorg, func, type, kase, var};

@@ -63,6 +63,32 @@ TEST(MqttExchange, OnChangePublishesFirstWritesAndChangesOnly)
     EXPECT_EQ(collect(x, a, 5), (std::vector<Sent>{{"t/c", "8"}}));
 }
 
+TEST(MqttExchange, ChangesAreFoundAcrossTheArraysBlocks)
+{
+    // Rows across a block boundary (bytes 63 and 64) and on the last byte of the array.
+    MqttRules rules;
+    rules.publish = {pub("t/edge", ValueType::Int, 63, 2, true), pub("t/last", ValueType::Int, 1439, 1, true),
+                     pub("t/first", ValueType::Int, 0, 1, true)};
+    MqttExchange x(rules);
+    DataArray a;
+    const struct {
+        size_t position;
+        uint8_t value;
+        std::vector<Sent> sent;
+    } writes[] = {
+        {64, 1, {{"t/edge", "256"}}},
+        {1439, 7, {{"t/last", "7"}}},
+        {63, 2, {{"t/edge", "258"}}},
+        {1439, 7, {}}, // unchanged
+        {0, 5, {{"t/first", "5"}}},
+    };
+    int64_t now = 0;
+    for (const auto& w : writes) {
+        a.Write_Bytes(w.position, {&w.value, 1});
+        EXPECT_EQ(collect(x, a, ++now), w.sent) << "byte " << w.position;
+    }
+}
+
 TEST(MqttExchange, OnTimerTicksEveryPeriodOnceTheBytesWereWritten)
 {
     MqttRules rules;

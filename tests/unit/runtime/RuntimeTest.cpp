@@ -177,6 +177,88 @@ TEST(Runtime, FirstDeviceOfARepeatedIdWins) {
     EXPECT_FALSE(rt.Array().Written(500));
 }
 
+// Fields of every size at offsets inside and across the first eight data
+// bytes and beyond them, in telegrams of 1 to 12 data bytes, against a model
+// that reads and writes one bit at a time. Each field has its own bytes in
+// the array, the last ones ending at its final byte.
+TEST(Runtime, ReadsAndWritesEveryFieldAsTheBitRulesSay) {
+    struct Field {
+        uint32_t offset, size, position, bitStart;
+    };
+    std::vector<Field> fields;
+    uint32_t position = 0;
+    for (uint32_t size : {1u, 3u, 8u, 13u, 32u, 57u, 64u})
+        for (uint32_t offset : {0u, 1u, 7u, 8u, 13u, 31u, 56u, 63u, 64u, 70u}) {
+            fields.push_back({offset, size, position, (offset + size) % 8});
+            position += 10;
+        }
+    fields.push_back({4, 12, 1430, 3}); // ends in byte 1432: the last bytes of the array
+    fields.push_back({0, 64, 1432, 0}); // exactly the last eight bytes
+    fields.push_back({2, 9, 1438, 7});  // into byte 1439
+    std::vector<image::TEnOcean_Var_Info> vars;
+    for (const Field& f : fields)
+        vars.push_back({f.size, f.offset, f.position, f.bitStart});
+    const uint32_t kDevice = 0x0A0B0C0D;
+    Runtime rt(Banks_Of({Device_Of(kDevice, 0, {{0xD2, {Case_Of(0, 0, 0, vars)}}})}));
+
+    std::vector<uint8_t> model(kDataArrayBytes, 0);
+    uint64_t seed = 0x2545F4914F6CDD1Du;
+    for (size_t length = 1; length <= 12; ++length)
+        for (int round = 0; round < 3; ++round) {
+            Bytes data(length);
+            for (auto& b : data) {
+                seed = seed * 6364136223846793005u + 1442695040888963407u;
+                b = uint8_t(seed >> 56);
+            }
+            SCOPED_TRACE(testing::Message() << length << " data bytes, round " << round);
+            const DecodeReport& r = Feed_Telegram(rt, 0xD2, data, kDevice);
+            ASSERT_EQ(r.What, Outcome::Decoded);
+            ASSERT_EQ(r.Variables.size(), fields.size());
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Field& f = fields[i];
+                const VarResult& v = r.Variables[i];
+                SCOPED_TRACE(testing::Message() << "field at " << f.offset << " of " << f.size << " bits");
+                if (f.offset + f.size > length * 8) {
+                    EXPECT_EQ(v.Status, VarStatus::Too_Short);
+                    continue;
+                }
+                uint64_t raw = 0;
+                for (uint32_t b = f.offset; b < f.offset + f.size; ++b)
+                    raw = raw << 1 | ((data[b / 8] >> (7 - b % 8)) & 1);
+                ASSERT_EQ(v.Status, VarStatus::Written);
+                EXPECT_EQ(v.Raw, raw);
+                const size_t first = size_t(f.position) * 8 + f.bitStart;
+                for (uint32_t b = 0; b < f.size; ++b) {
+                    const uint8_t bit = uint8_t(1u << ((first + b) % 8));
+                    uint8_t& byte = model[(first + b) / 8];
+                    byte = (raw >> b) & 1 ? byte | bit : byte & ~bit;
+                }
+                EXPECT_EQ(v.Write.first, f.position);
+                EXPECT_EQ(v.Write.end, (first + f.size - 1) / 8 + 1);
+            }
+            for (size_t i = 0; i < kDataArrayBytes; ++i)
+                ASSERT_EQ(rt.Array().At(i), model[i]) << "byte " << i;
+        }
+}
+
+// The sender table holds many devices, IDs 0 and 0xFFFFFFFF among them, and
+// IDs that land on the same place: each is found, and no other ID.
+TEST(Runtime, FindsEveryDeviceAmongMany) {
+    image::EnOceanDeviceTable devices;
+    std::vector<uint32_t> ids = {0, 0xFFFFFFFF};
+    for (uint32_t i = 1; i < 150; ++i)
+        ids.push_back(i * 0x1000); // many share their low bits
+    for (uint32_t id : ids)
+        devices.push_back(Device_Of(id, 0, {{0xD5, {Case_Of(0, 0, 0, {{1, 4, 0, 0}})}}}));
+    Runtime rt(Banks_Of(devices));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(rt.Find_Device(ids[i]), int32_t(i)) << ids[i];
+    for (uint32_t absent : {1u, 0xFFFu, 0x1001u, 150u * 0x1000u, 0xFFFFFFFEu})
+        EXPECT_EQ(rt.Find_Device(absent), -1) << absent;
+    EXPECT_EQ(Feed_Telegram(rt, 0xD5, {0x08}, 0).What, Outcome::Decoded);
+    EXPECT_EQ(Feed_Telegram(rt, 0xD5, {0x08}, 1).What, Outcome::Unknown_Sender);
+}
+
 TEST(Runtime, RefusesDamagedBanks) {
     image::InspectReport banks = Banks_Of(configuration());
     banks.Problems.push_back("bank2.bin: something is wrong");

@@ -224,3 +224,55 @@ TEST(AppSettingsRead, Utf16FileWithBomIsRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppSettingsTelegramSource, WrittenOnlyOnceSetAndReadBack)
+{
+    // Untouched, the file is the one earlier versions wrote.
+    EXPECT_EQ(AppSettings().To_Xml(), kDefaultFile);
+
+    AppSettings s;
+    s.telegram_source = "network";
+    s.serial_port = "/dev/ttyUSB0";
+    s.network_host = "127.0.0.1";
+    s.network_port = "2000";
+    s.replay_file = "/tmp/heard & kept.replay";
+    const std::string xml = s.To_Xml();
+    EXPECT_NE(xml.find("<lasttelegram><source>network</source><serialport>/dev/ttyUSB0</serialport>"
+                       "<host>127.0.0.1</host><port>2000</port>"
+                       "<replayfile>/tmp/heard &amp; kept.replay</replayfile></lasttelegram></Conf_Settings>"),
+              std::string::npos)
+        << xml;
+    TempDir dir;
+    s.Save_Setting(dir / "Fabrello.xml");
+    const AppSettings back = AppSettings::Read(dir / "Fabrello.xml");
+    EXPECT_EQ(back.telegram_source, "network");
+    EXPECT_EQ(back.serial_port, "/dev/ttyUSB0");
+    EXPECT_EQ(back.network_host, "127.0.0.1");
+    EXPECT_EQ(back.network_port, "2000");
+    EXPECT_EQ(back.replay_file, "/tmp/heard & kept.replay");
+}
+
+TEST(AppSettingsTelegramSource, OlderFilesAndUnknownSourcesGiveTheSerialPort)
+{
+    TempDir dir;
+    const struct {
+        std::string file;
+        std::string source;
+    } cases[] = {
+        {kDefaultFile, "serial"},
+        {"<Conf_Settings><lasttelegram><source>replay</source><replayfile>a.txt</replayfile></lasttelegram>"
+         "</Conf_Settings>",
+         "replay"},
+        {"<Conf_Settings><lasttelegram><source>carrier pigeon</source></lasttelegram></Conf_Settings>", "serial"},
+    };
+    for (const auto& c : cases) {
+        Write_All(dir / "Fabrello.xml", c.file);
+        const AppSettings s = AppSettings::Read(dir / "Fabrello.xml");
+        EXPECT_EQ(s.telegram_source, c.source) << c.file;
+        EXPECT_EQ(s.language, "English");
+    }
+}
+
+} // namespace

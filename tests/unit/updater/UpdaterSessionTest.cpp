@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace fabrello::updater {
 namespace {
 
@@ -89,11 +91,27 @@ TEST(UpdaterSession, OperationsOnTheSameBytesRunInTheirOrder)
     EXPECT_TRUE(Read_All(tmp / "state/bank2.bin") == h.operations[1].bytes);
 }
 
-// Writes leave only after the erases of their stream were answered: over a
-// path that loses datagrams, a write that overtook its lost erase would meet
-// memory not erased and the device would refuse it.
+// Writes leave only after the erases of their stream were answered: a write
+// that overtook its lost erase would meet memory not erased and the device
+// would refuse it. First the first copy of every erase is lost, then a path
+// that loses datagrams at random.
 TEST(UpdaterSession, WritesWaitForTheirErasesOverALossyPath)
 {
+    {
+        TempDir tmp;
+        std::set<uint32_t> lost; // the addresses whose first erase was dropped
+        device::Faults faults;
+        faults.dropRequest = [&](const boot::Packet& p) {
+            return p.command == boot::Command::Erase && lost.insert(p.address).second;
+        };
+        device::DeviceThread dev(tmp / "state", faults);
+        const HandOff h = configurationFor(tmp, dev.Bound_Ports());
+        const Outcome r = update(h);
+        EXPECT_EQ(r.result.status, Exit_Success) << r.result.message << "\n" << r.lines;
+        EXPECT_EQ(lost.size(), h.operations.size()) << r.lines;
+        for (const Operation& o : h.operations)
+            EXPECT_TRUE(Read_All(tmp / "state" / o.fileName.filename()) == o.bytes) << o.fileName;
+    }
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         TempDir tmp;
         device::DeviceThread dev(tmp / "state", {.loss = 0.3, .seed = seed});
