@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev
           libgtest-dev libbenchmark-dev xvfb xauth imagemagick iputils-ping
-          libssl-dev ccache mosquitto mosquitto-clients libmosquitto-dev socat)
+          libssl-dev ccache mosquitto mosquitto-clients libmosquitto-dev socat
+          desktop-file-utils appstream lintian dpkg-dev fakeroot file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,7 +17,7 @@ public:
 };
 
 struct Context {
-    shell::Workspace workspace;      // Program_Dir already set (executable folder or --program-dir)
+    shell::Workspace workspace;      // the folders, decided by shell/ProgramLayout.h (--program-dir or not)
     std::vector<std::string> args;   // arguments after the command name
     std::ostream& out;
     std::ostream& err;

@@ -34,6 +34,10 @@ int run(Context& ctx)
     const bool withReadBack = parseChoice("--read-back", readBack, 1) == 1;
 
     const shell::Workspace ws = Project_Workspace(ctx.workspace, positionals[0]);
+    // An installed program writes the hand-off file into the user's data
+    // folder, which a first run has yet to make.
+    if (ws.Layout == shell::Program_Layout::Installed)
+        ws.Create_Folders();
     update::Compile_XML_Parameter_New_Boot(ws, ip, optionIndex, withReadBack);
     return 0;
 }

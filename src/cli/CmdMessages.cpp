@@ -35,7 +35,7 @@ int run(Context& ctx)
         throw UsageError("give --language or --language-file, not both");
     shell::MessageTable table;
     if (byName)
-        table.Load_Language(ctx.workspace.Language_Dir, language);
+        table.Load_Language(ctx.workspace.Language_Dirs(), language);
     else {
         table.Load_Default_Messages();
         if (byFile) {

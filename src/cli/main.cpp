@@ -2,6 +2,7 @@
 #include "cli/Cli.h"
 
 #include "base/Error.h"
+#include "shell/ProgramLayout.h"
 
 #include <algorithm>
 #include <iostream>
@@ -88,9 +89,8 @@ int main(int argc, char** argv)
         return 2;
     }
     cli::Context ctx{{}, std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr};
-    ctx.workspace.Set_Program_Dir(programDir.empty() ? shell::Executable_Dir()
-                                                     : std::filesystem::path(programDir));
     try {
+        ctx.workspace = shell::Program_Workspace(programDir);
         return it->second.fn(ctx);
     } catch (const cli::UsageError& e) {
         std::cerr << "fabrello-cli " << args[0] << ": " << e.what() << "\nusage: fabrello-cli "

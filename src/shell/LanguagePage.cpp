@@ -27,18 +27,10 @@ std::string withoutExtension(const std::string& file)
     return file.size() >= kExtension.size() ? file.substr(0, file.size() - kExtension.size()) : file;
 }
 
-} // namespace
-
-void LanguagePage::Form_Show(const std::string& language, const std::filesystem::path& languageDir)
-{
-    Language_In_Use = language;
-    Create_Lang_List(languageDir);
-}
-
-void LanguagePage::Create_Lang_List(const std::filesystem::path& languageDir)
+// Adds the language files of one folder that 'names' does not hold yet.
+void addLanguages(const std::filesystem::path& languageDir, std::vector<std::string>& names)
 {
     namespace fs = std::filesystem;
-    SL_Languages.clear();
     std::error_code ec;
     fs::directory_iterator it(languageDir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -54,11 +46,38 @@ void LanguagePage::Create_Lang_List(const std::filesystem::path& languageDir)
         // A file without write permission for its owner is read-only and not offered.
         if ((st.permissions() & fs::perms::owner_write) == fs::perms::none)
             continue;
-        SL_Languages.push_back(name);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     }
+}
+
+} // namespace
+
+void LanguagePage::Form_Show(const std::string& language, const std::filesystem::path& languageDir)
+{
+    Form_Show(language, std::vector<std::filesystem::path>{languageDir});
+}
+
+void LanguagePage::Form_Show(const std::string& language, const std::vector<std::filesystem::path>& languageDirs)
+{
+    Language_In_Use = language;
+    Create_Lang_List(languageDirs);
+}
+
+void LanguagePage::Create_Lang_List(const std::filesystem::path& languageDir)
+{
+    Create_Lang_List(std::vector<std::filesystem::path>{languageDir});
+}
+
+void LanguagePage::Create_Lang_List(const std::vector<std::filesystem::path>& languageDirs)
+{
+    SL_Languages.clear();
+    for (const auto& dir : languageDirs)
+        addLanguages(dir, SL_Languages);
     std::sort(SL_Languages.begin(), SL_Languages.end(), lessIgnoringCase);
     Show_Page = 1;
 }
+
 
 int LanguagePage::Pages() const
 {
@@ -67,6 +86,12 @@ int LanguagePage::Pages() const
 
 LangPageView LanguagePage::Update_Lang_Page(int p, const MessageTable& messages,
                                             const std::filesystem::path& languageDir) const
+{
+    return Update_Lang_Page(p, messages, std::vector<std::filesystem::path>{languageDir});
+}
+
+LangPageView LanguagePage::Update_Lang_Page(int p, const MessageTable& messages,
+                                            const std::vector<std::filesystem::path>& languageDirs) const
 {
     LangPageView v;
     const int pages = Pages();
@@ -81,13 +106,9 @@ LangPageView LanguagePage::Update_Lang_Page(int p, const MessageTable& messages,
         LangSlotView& slot = v.slots[size_t(k)];
         slot.visible = true;
         slot.label = withoutExtension(SL_Languages[size_t(first + k)]);
-        std::error_code ec;
-        const auto flag = languageDir / (slot.label + ".bmp");
-        const auto fallback = languageDir / "DefaultFlag.bmp";
-        if (std::filesystem::is_regular_file(flag, ec))
-            slot.picture = flag;
-        else if (std::filesystem::is_regular_file(fallback, ec))
-            slot.picture = fallback;
+        slot.picture = Find_Language_File(languageDirs, slot.label + ".bmp");
+        if (slot.picture.empty())
+            slot.picture = Find_Language_File(languageDirs, "DefaultFlag.bmp");
     }
     return v;
 }
@@ -125,10 +146,16 @@ std::string LanguagePage::Change_Question(const std::string& chosen, const Messa
 void LanguagePage::Apply_Choice(const std::string& chosen, MessageTable& messages, std::string& language,
                                 const std::filesystem::path& languageDir)
 {
+    Apply_Choice(chosen, messages, language, std::vector<std::filesystem::path>{languageDir});
+}
+
+void LanguagePage::Apply_Choice(const std::string& chosen, MessageTable& messages, std::string& language,
+                                const std::vector<std::filesystem::path>& languageDirs)
+{
     Language_In_Use = chosen;
     const std::string remembered = language;
     language = chosen;
-    messages.Load_Language(languageDir, language);
+    messages.Load_Language(languageDirs, language);
     language = remembered;
 }
 

@@ -37,10 +37,14 @@ public:
     // When the options dialog is shown: the language of the settings is the one in
     // use, and the list is read again.
     void Form_Show(const std::string& language, const std::filesystem::path& languageDir);
+    void Form_Show(const std::string& language, const std::vector<std::filesystem::path>& languageDirs);
 
     // Lists the language files of 'languageDir': regular files named *.lng that are
     // not read-only, sorted without regard to case. Show_Page becomes 1.
     void Create_Lang_List(const std::filesystem::path& languageDir);
+    // The same over several folders: a file name found in more than one is
+    // listed once (the first folder's file is the one loaded).
+    void Create_Lang_List(const std::vector<std::filesystem::path>& languageDirs);
 
     // Number of pages: (files + 5) div 6, so 0 when there are no files.
     int Pages() const;
@@ -48,6 +52,9 @@ public:
     // What page 'p' shows, with the texts of 'messages'.
     LangPageView Update_Lang_Page(int p, const MessageTable& messages,
                                   const std::filesystem::path& languageDir) const;
+    // The same over several folders: each flag from the first folder that has it.
+    LangPageView Update_Lang_Page(int p, const MessageTable& messages,
+                                  const std::vector<std::filesystem::path>& languageDirs) const;
 
     // Next (true) or Previous (false): moves Show_Page while a page lies that way.
     void Btn_NextClick(bool next);
@@ -69,6 +76,8 @@ public:
     // the windows.
     void Apply_Choice(const std::string& chosen, MessageTable& messages, std::string& language,
                       const std::filesystem::path& languageDir);
+    void Apply_Choice(const std::string& chosen, MessageTable& messages, std::string& language,
+                      const std::vector<std::filesystem::path>& languageDirs);
 };
 
 } // namespace fabrello::shell

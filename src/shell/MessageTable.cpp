@@ -104,19 +104,37 @@ bool MessageTable::Load_Language_File(const std::filesystem::path& file)
 
 void MessageTable::Load_Language(const std::filesystem::path& languageDir, std::string& language)
 {
+    Load_Language(std::vector<std::filesystem::path>{languageDir}, language);
+}
+
+void MessageTable::Load_Language(const std::vector<std::filesystem::path>& languageDirs, std::string& language)
+{
     Load_Default_Messages();
-    std::error_code ec;
-    auto file = languageDir / (language + ".lng");
-    // A name is a file in the language folder, never a path leading out of it.
-    bool plainName = !language.empty() && language.find('/') == std::string::npos;
-    if (plainName && std::filesystem::is_regular_file(file, ec)) {
-        Load_Language_File(file);
-        return;
+    // A name is a file in a language folder, never a path leading out of it.
+    const bool plainName = !language.empty() && language.find('/') == std::string::npos;
+    if (plainName) {
+        const auto file = Find_Language_File(languageDirs, language + ".lng");
+        if (!file.empty()) {
+            Load_Language_File(file);
+            return;
+        }
     }
     language = "English";
-    auto english = languageDir / "English.lng";
-    if (std::filesystem::is_regular_file(english, ec))
+    const auto english = Find_Language_File(languageDirs, "English.lng");
+    if (!english.empty())
         Load_Language_File(english);
+}
+
+std::filesystem::path Find_Language_File(const std::vector<std::filesystem::path>& languageDirs,
+                                         const std::string& fileName)
+{
+    for (const auto& dir : languageDirs) {
+        std::error_code ec;
+        const auto file = dir / fileName;
+        if (std::filesystem::is_regular_file(file, ec))
+            return file;
+    }
+    return {};
 }
 
 const std::string& MessageTable::operator[](int index) const

@@ -25,6 +25,9 @@ public:
     // Defaults, then <languageDir>/<language>.lng. When that file is missing,
     // 'language' becomes "English" and English.lng is applied if present.
     void Load_Language(const std::filesystem::path& languageDir, std::string& language);
+    // The same over several language folders: the file is taken from the first
+    // folder that has it (the user's own before the shipped ones).
+    void Load_Language(const std::vector<std::filesystem::path>& languageDirs, std::string& language);
 
     // The text at 'index'; an index outside the table gives a single blank.
     const std::string& operator[](int index) const;
@@ -43,5 +46,10 @@ std::string_view Default_Messages_Source();
 // changed, for texts that stay English whatever language the windows show
 // (what the command line prints). Safe to use from any thread.
 const MessageTable& Default_Message_Table();
+
+// The first of 'languageDirs' that holds the regular file 'fileName', joined
+// with it; empty when none does.
+std::filesystem::path Find_Language_File(const std::vector<std::filesystem::path>& languageDirs,
+                                         const std::string& fileName);
 
 } // namespace fabrello::shell

@@ -6,8 +6,15 @@ namespace fabrello::shell {
 
 void Start_Up(Shell& shell, const std::filesystem::path& programDir)
 {
+    Workspace folders;
+    folders.Set_Program_Dir(programDir);
+    Start_Up(shell, folders);
+}
+
+void Start_Up(Shell& shell, const Workspace& folders)
+{
     Workspace& ws = shell.workspace;
-    ws.Set_Program_Dir(programDir);
+    ws = folders;
     ws.Create_Folders();
 
     ws.Project_Name.clear();
@@ -17,7 +24,7 @@ void Start_Up(Shell& shell, const std::filesystem::path& programDir)
     shell.settings.Last_Update_Option = 0;
     ws.Project_Name = shell.settings.projectname;
 
-    shell.messages.Load_Language(ws.Language_Dir, shell.settings.language);
+    shell.messages.Load_Language(ws.Language_Dirs(), shell.settings.language);
 
     // The remembered configuration is reopened only while its folder exists. A
     // name that is not a plain folder name (a hand-edited file) never leads out of
@@ -36,7 +43,7 @@ bool Version_Check_Enabled(const AppSettings& settings)
 
 std::filesystem::path Settings_File(const Workspace& ws)
 {
-    return ws.Program_Dir / "Fabrello.xml";
+    return ws.Settings_Dir / "Fabrello.xml";
 }
 
 void Save_Setting(Shell& shell)

@@ -25,11 +25,15 @@ struct Shell {
 // active when its folder exists (else none is active, but its name is kept so it is
 // written back unchanged); Set_Files. Never fails.
 void Start_Up(Shell& shell, const std::filesystem::path& programDir);
+// The same with the folders already decided (shell/ProgramLayout.h): in the
+// installed layout the user's folders are made, the demo given at first start.
+void Start_Up(Shell& shell, const Workspace& folders);
 
 // Whether the version check runs while the program runs: both options must be on.
 bool Version_Check_Enabled(const AppSettings& settings);
 
-// The settings file of a program folder.
+// The settings file: Fabrello.xml in the program folder, or in the user's
+// settings folder when installed.
 std::filesystem::path Settings_File(const Workspace& ws);
 
 // Copies Project_Name into the settings and writes Fabrello.xml whole.

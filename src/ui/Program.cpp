@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
-#include "shell/Workspace.h"
+#include "base/Error.h"
+#include "shell/ProgramLayout.h"
 #include "ui/FileDialogs.h"
 #include "ui/QtPrompter.h"
 #include "ui/Screenshots.h"
@@ -8,6 +9,7 @@
 #include "ui/UiContext.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 #include <QTimer>
 
@@ -20,7 +22,9 @@ namespace {
 
 const char* const kUsage =
     "usage: fabrello [--program-dir DIR] [--quit-when-ready] [--screenshots DIR]\n"
-    "  --program-dir DIR   use DIR as the program folder (default: the folder of the program)\n"
+    "  --program-dir DIR   use DIR as the program folder (default: the folder of the program when\n"
+    "                      it holds the program's files and may be written, else the installation's\n"
+    "                      data with the user's files in ~/.config/Fabrello and ~/.local/share/Fabrello)\n"
     "  --quit-when-ready   close the main window as soon as it is shown\n"
     "  --screenshots DIR   save pictures of the main window and each dialog into DIR, then end\n";
 
@@ -62,13 +66,14 @@ int Run_Program(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Fabrello");
+    // The desktop finds the window's entry and icon by this name.
+    QGuiApplication::setDesktopFileName("fabrello");
+    QApplication::setWindowIcon(QIcon::fromTheme("fabrello"));
 
     Options options;
     if (auto status = parse(QApplication::arguments(), options))
         return *status;
-    if (options.programDir.empty()) {
-        options.programDir = shell::Executable_Dir();
-    } else {
+    if (!options.programDir.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(options.programDir, ec)) {
             std::fprintf(stderr, "fabrello: the program folder %s does not exist\n",
@@ -78,6 +83,14 @@ int Run_Program(int argc, char** argv)
         options.programDir = std::filesystem::absolute(options.programDir, ec);
     }
 
+    shell::Workspace folders;
+    try {
+        folders = shell::Program_Workspace(options.programDir);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "fabrello: %s\n", e.what());
+        return 1;
+    }
+
     shell::Shell shell;
     QtPrompter prompter(shell.messages);
     QtFileDialogs fileDialogs;
@@ -85,7 +98,7 @@ int Run_Program(int argc, char** argv)
 
     // The main window reads the settings and the message table; its dialogs
     // are created when they are first opened.
-    TFFabrelloFirmWare main(ctx, options.programDir);
+    TFFabrelloFirmWare main(ctx, folders);
     main.show();
 
     if (options.screenshots) {

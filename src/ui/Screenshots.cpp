@@ -173,7 +173,7 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
 
     // The main window and the communication dialog in German.
     std::string language = "Deutsch";
-    ctx.shell.messages.Load_Language(ctx.workspace().Language_Dir, language);
+    ctx.shell.messages.Load_Language(ctx.workspace().Language_Dirs(), language);
     main.Change_Language();
     ok = save(&main, folder, "main_window_de") && ok;
     pg->FormShow();

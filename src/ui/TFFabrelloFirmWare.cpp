@@ -108,7 +108,23 @@ QPushButton* iconButton(QWidget* parent, const char* name, IconKind icon, int le
 
 } // namespace
 
+namespace {
+
+shell::Workspace portableFolders(const std::filesystem::path& programDir)
+{
+    shell::Workspace ws;
+    ws.Set_Program_Dir(programDir);
+    return ws;
+}
+
+} // namespace
+
 TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::path& programDir)
+    : TFFabrelloFirmWare(ctx, portableFolders(programDir))
+{
+}
+
+TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const shell::Workspace& folders)
     : QWidget(nullptr), m_ctx(ctx)
 {
     using shell::ProductIdentity;
@@ -213,7 +229,7 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::pa
         connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
 
     // Start-up: folders, settings, language and the remembered configuration.
-    shell::Start_Up(m_ctx.shell, programDir);
+    shell::Start_Up(m_ctx.shell, folders);
     Apply_Timer_Rule();
     setWindowTitle(qs(ProductIdentity::Window_Title));
     L_SW_Code->setText(qs(ProductIdentity::Product_Code));

@@ -46,6 +46,8 @@ public:
     // (folders, settings, language, last configuration), sets the texts and
     // reads the EEP catalogue.
     TFFabrelloFirmWare(UiContext& ctx, const std::filesystem::path& programDir);
+    // The same with the folders decided by shell/ProgramLayout.h.
+    TFFabrelloFirmWare(UiContext& ctx, const shell::Workspace& folders);
     ~TFFabrelloFirmWare() override;
 
     // Creates every dialog not created yet, in the program's fixed order.

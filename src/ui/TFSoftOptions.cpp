@@ -258,14 +258,14 @@ int TFSoftOptions::Execute()
 
 void TFSoftOptions::Create_Lang_List()
 {
-    m_page.Create_Lang_List(m_ctx.workspace().Language_Dir);
+    m_page.Create_Lang_List(m_ctx.workspace().Language_Dirs());
     Update_Lang_Page(m_page.Show_Page);
 }
 
 void TFSoftOptions::Update_Lang_Page(int p)
 {
     const shell::LangPageView v =
-        m_page.Update_Lang_Page(p, m_ctx.messages(), m_ctx.workspace().Language_Dir);
+        m_page.Update_Lang_Page(p, m_ctx.messages(), m_ctx.workspace().Language_Dirs());
     L_Sel_Lang->setText(qs(v.L_Sel_Lang));
     L_Page_Lang->setText(qs(v.L_Page_Lang));
     Btn_Prev->setVisible(v.Btn_Prev_Visible);
@@ -299,7 +299,7 @@ void TFSoftOptions::LangClick(int k)
     if (beforeLanguageChange)
         beforeLanguageChange();
     m_page.Apply_Choice(chosen, m_ctx.shell.messages, m_ctx.settings().language,
-                        m_ctx.workspace().Language_Dir);
+                        m_ctx.workspace().Language_Dirs());
     if (changeLanguage)
         changeLanguage();
     else

@@ -2,6 +2,8 @@
 
 #include "shell/AppSettings.h"
 #include "shell/MessageTable.h"
+#include "shell/ProgramLayout.h"
+#include "base/Error.h"
 #include "shell/Startup.h"
 #include "shell/Workspace.h"
 #include "ui/TFEthernet_Update.h"
@@ -25,7 +27,8 @@ namespace {
 const char* const kUsage =
     "usage: Ethernet_Update [--console] [--handoff FILE] [--screenshots DIR]\n"
     "  --console         print the progress as lines instead of showing a window\n"
-    "  --handoff FILE    the hand-off file (default: Ethernet_Update.xml beside the program)\n"
+    "  --handoff FILE    the hand-off file (default: Ethernet_Update.xml in the program folder, or\n"
+    "                    in ~/.local/share/Fabrello when installed)\n"
     "  --screenshots DIR save pictures of the window during and after the transfer into DIR\n"
     "exit status: 0 done, 2 usage, 3 hand-off file refused, 4 device not answering,\n"
     "             5 refused by the device, 6 read-back differs, 7 stopped, 1 other failure\n";
@@ -64,9 +67,17 @@ int Run_Updater(int argc, char** argv)
             return updater::Exit_Usage;
         }
     }
-    const std::filesystem::path programDir = shell::Executable_Dir();
+    // The hand-off file lies where the configurator writes it: the same rule
+    // places both programs' files.
+    shell::Workspace ws;
+    try {
+        ws = shell::Program_Workspace();
+    } catch (const Error& e) {
+        std::fprintf(stderr, "Ethernet_Update: %s\n", e.what());
+        return updater::Exit_Failure;
+    }
     if (handOffFile.empty())
-        handOffFile = programDir / update::kHandOffFileName;
+        handOffFile = ws.Program_Dir / update::kHandOffFileName;
     if (console)
         return updater::Run_Console(handOffFile, stdout, stderr);
 
@@ -74,11 +85,9 @@ int Run_Updater(int argc, char** argv)
     QApplication::setApplicationName("Ethernet_Update");
 
     // The texts follow the configurator's language, as chosen in its settings.
-    shell::Workspace ws;
-    ws.Set_Program_Dir(programDir);
     shell::AppSettings settings = shell::AppSettings::Read(shell::Settings_File(ws));
     shell::MessageTable messages;
-    messages.Load_Language(ws.Language_Dir, settings.language);
+    messages.Load_Language(ws.Language_Dirs(), settings.language);
 
     std::optional<updater::HandOff> handOff;
     std::string refusal;

@@ -70,7 +70,7 @@ EthernetUpdateResult Run_Ethernet_Update(const UpdateChoice& choice, shell::AppS
     Remember_Update_Choice(settings, choice);
     Compile_XML_Parameter_New_Boot(workspace, address, choice.option, choice.readBack);
     result.outcome = UpdateOutcome::Updater_Run;
-    const std::filesystem::path updater = workspace.Program_Dir / kUpdaterFileName;
+    const std::filesystem::path updater = workspace.Programs_Dir / kUpdaterFileName;
     phase(UpdatePhase::Updater_Running);
     result.updater = Start_Program(updater, {}, updaterLimit, hooks.whileUpdaterRuns);
     phase(UpdatePhase::Idle);

@@ -7,6 +7,7 @@
 #include "device/TelegramSource.h"
 
 #include "base/IntFromText.h"
+#include "shell/ProgramLayout.h"
 
 #include <csignal>
 #include <cstdio>
@@ -133,6 +134,8 @@ int main(int argc, char** argv)
             return usage("unknown argument '" + a + "'");
         }
     }
+    if (state.empty())
+        state = shell::Default_Device_State_Dir().string();
     if (state.empty())
         return usage("--state DIR is required");
     if (int(!serial.empty()) + int(!tcp.empty()) + int(!replay.empty()) > 1)
