@@ -210,7 +210,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         return {};
     }
     // The application answers only the two requests above.
-    if (localPort == kApplicationPort)
+    if (localPort == boot::kApplicationPort)
         return refuse(Status::Bad_Request, "the application port takes only go-to-boot");
     if (!m_bootMode)
         return refuse(Status::Not_Boot_Mode);
@@ -222,7 +222,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (payload.size() != 2 && payload.size() != 4)
             return refuse(Status::Bad_Request, "the protection word is 2 or 4 bytes");
         const uint32_t word = payload.size() == 2 ? boot::Get_U16(payload, 0) : boot::Get_U32(payload, 0);
-        if (word != kProtectionWord) {
+        if (word != boot::kProtectionWord) {
             m_unlocked = false;
             return refuse(Status::Locked, "wrong protection word");
         }

@@ -1,4 +1,5 @@
 #include "updater/Updater.h"
+#include "updater/HandOffNames.h"
 
 #include "update/UpdateResult.h"
 
@@ -492,7 +493,7 @@ UpdateProgress Initial_Progress(const HandOff& h)
 std::optional<std::filesystem::path> Result_Folder(const HandOff& handOff)
 {
     for (const Operation& op : handOff.operations)
-        if (op.bankType == 2 && !op.fileName.empty())
+        if (op.bankType == hand_off::kBankTypeConfiguration && !op.fileName.empty())
             return op.fileName.parent_path();
     return std::nullopt;
 }
