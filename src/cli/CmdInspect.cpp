@@ -18,13 +18,6 @@ namespace {
 using nlohmann::ordered_json;
 using namespace image;
 
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 std::string octets(const std::array<uint8_t, 4>& a)
 {
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "."

@@ -7,6 +7,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,13 +28,6 @@ namespace {
 constexpr const char* kBankFiles[3] = {"bank1.bin", "bank2.bin", "bank3.bin"};
 constexpr const char* kFirmwareFile = "SimZRC.sim";
 constexpr const char* kInternalFile = "internal.bin";
-
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%05X", v);
-    return buf;
-}
 
 Answer refuse(Status s, std::string why = {})
 {

@@ -14,13 +14,6 @@
 namespace fabrello::image {
 namespace {
 
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 // What a problem names, e.g. "device 3, EEP 2, case 1, variables": a chain of
 // parts on the stack, put together only when a problem is reported (a sound
 // bank has none, and most of its records would otherwise build a name).

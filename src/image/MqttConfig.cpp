@@ -1,6 +1,7 @@
 #include "image/MqttConfig.h"
 
 #include "image/BankFormat.h"
+#include "mqtt/DataType.h"
 #include "mqtt/TopicFile.h"
 
 #include "base/AttributeWalk.h"
@@ -122,15 +123,9 @@ uint32_t Data_Type_Code(std::string_view text)
     // Compared letter by letter rather than through an upper-case copy: it runs
     // for every row of both tables.
     std::string_view t = Trim(text);
-    auto is = [t](std::string_view upperName) { return Equal_Ignore_Ascii_Case(t, upperName); };
-    if (is("STRING"))
-        return 0;
-    if (is("INT"))
-        return 1;
-    if (is("FLOAT"))
-        return 2;
-    if (is("BASE64"))
-        return 3;
+    for (const mqtt::DataTypeName& type : mqtt::kDataTypes)
+        if (Equal_Ignore_Ascii_Case(t, type.Name))
+            return type.Code;
     return 0;
 }
 

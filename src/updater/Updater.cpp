@@ -1,6 +1,8 @@
 #include "updater/Updater.h"
 #include "updater/HandOffNames.h"
 
+#include "base/Text.h"
+
 #include "update/UpdateResult.h"
 
 #include "boot/Crc32.h"
@@ -27,13 +29,6 @@ class Mismatch : public Error {
 public:
     using Error::Error;
 };
-
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
 
 std::string u16(uint16_t v)
 {
