@@ -3,7 +3,7 @@
 
 #include "base/Text.h"
 
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 
 #include "boot/Crc32.h"
 #include "boot/Protocol.h"
@@ -499,17 +499,17 @@ void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t by
     const auto folder = Result_Folder(handOff);
     if (!folder)
         return;
-    update::UpdateResultFile r;
-    r.Outcome = result.status == Exit_Success     ? update::UpdateEnd::Success
-                : result.status == Exit_Cancelled ? update::UpdateEnd::Stopped
-                                                  : update::UpdateEnd::Failed;
-    r.Time = update::Result_Time_Now();
+    UpdateResultFile r;
+    r.Outcome = result.status == Exit_Success     ? UpdateEnd::Success
+                : result.status == Exit_Cancelled ? UpdateEnd::Stopped
+                                                  : UpdateEnd::Failed;
+    r.Time = Result_Time_Now();
     r.Bytes = bytes;
     r.Repeats = repeats;
     if (result.status != Exit_Success)
         r.Reason = result.message;
     try {
-        update::Write_Update_Result(*folder, r);
+        Write_Update_Result(*folder, r);
     } catch (const Error& e) {
         // The transfer's own outcome stands; only its record is missing.
         if (callbacks.line)
