@@ -58,7 +58,7 @@ ordered_json jsonVars(const std::vector<TEnOcean_Var_Info>& vars, uint32_t addre
                      {"bitSize", vars[i].BitSize},
                      {"bitOffset", vars[i].BitOffset},
                      {"position", vars[i].Position},
-                     {"size", vars[i].Size}});
+                     {"bitStart", vars[i].BitStart}});
     return a;
 }
 
@@ -115,7 +115,7 @@ ordered_json toJson(const InspectReport& r)
     j["bank1"] = b1;
 
     ordered_json b2 = {{"present", r.Present[1]}, {"size", r.Size[1]}, {"address", kBank2Address}};
-    if (r.Present[1] && r.Size[1] >= 8) {
+    if (r.Present[1] && r.Size[1] >= kTableHeaderSize) {
         b2["deviceCount"] = r.DeviceCount;
         b2["firstDevice"] = r.FirstDeviceAddress;
         ordered_json devices = ordered_json::array();
@@ -249,7 +249,7 @@ void printVars(std::ostream& o, const std::vector<TEnOcean_Var_Info>& vars, uint
     for (size_t i = 0; i < vars.size(); ++i)
         o << "          " << kind << " " << i + 1 << " at " << hex(address + kVarInfoSize * i)
           << ": bit size " << vars[i].BitSize << ", bit offset " << vars[i].BitOffset << ", position "
-          << vars[i].Position << ", start bit " << vars[i].Size << "\n";
+          << vars[i].Position << ", start bit " << vars[i].BitStart << "\n";
 }
 
 void printEeps(std::ostream& o, const std::vector<TEnOcean_Eep_Info>& eeps, uint32_t address,

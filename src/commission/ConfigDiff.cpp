@@ -305,7 +305,7 @@ void diffDevices(Differ& d, const Rep& a, const Rep& b, const EepNumbers& number
                                 [&](const Var& v, const Var& w, const std::string& var) {
                                     const std::string varName = caseName + ", " + var;
                                     d.changed(varName, "position", n(v.Position), n(w.Position));
-                                    d.changed(varName, "start bit", n(v.Size), n(w.Size));
+                                    d.changed(varName, "start bit", n(v.BitStart), n(w.BitStart));
                                 },
                                 [&](const Var& v, const std::string& var) {
                                     d.removed(caseName + ", " + var, "position " + n(v.Position));
