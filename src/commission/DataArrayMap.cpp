@@ -118,7 +118,9 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
     DataArrayMap map;
     map.Bytes.resize(kDataArrayBytes);
 
-    // Variables in the order the compiler lays them into bank 2.
+    // Variables in the order of the EnOcean file. Bank 2 holds them grouped by
+    // case record: when the variables of two cases interleave in the file, the
+    // compiler's order differs from this one (within a case it is the same).
     for (size_t d = 0; d < files.Devices.size(); ++d) {
         const auto& dev = *files.Devices[d];
         for (size_t e = 0; e < dev.UnidirectionalList.size(); ++e) {

@@ -80,7 +80,7 @@ struct DataArrayMap {
 
     // Per byte: who writes and reads it.
     struct Byte {
-        std::vector<MapRange::Writer> Writers; // EnOcean variables, in compile order
+        std::vector<MapRange::Writer> Writers; // EnOcean variables, in the order of Variables
         std::vector<uint32_t> Readers;         // publish rows (index into Publish)
         std::vector<uint32_t> Receivers;       // subscribe rows (index into Subscribe)
         bool Used() const { return !Writers.empty() || !Readers.empty() || !Receivers.empty(); }
