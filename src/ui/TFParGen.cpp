@@ -223,14 +223,18 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     m_stackLayout->setContentsMargins(0, 0, 0, 0);
     m_stackLayout->setSpacing(0);
     // Every panel of the family exists and is hidden; the variant shows its
-    // own. The rows of the other family members' panels are built only when such
-    // a panel is first shown, which this build never does: start-up stays short.
-    for (const PanelDef& def : All_Panels()) {
-        bool ownPanel = false;
-        for (const VariantPanel& vp : Variant_Panels(m_ctx.variant))
-            ownPanel = ownPanel || vp.panel == def.name;
-        buildPanel(def, ownPanel);
-    }
+    // own. The converter's panels always have their rows: they hold the
+    // parameter set that is loaded, checked and saved whichever panels are
+    // shown. The rows of the other panels are built only when such a panel is
+    // first shown: start-up stays short.
+    auto listed = [](Variant variant, std::string_view name) {
+        for (const VariantPanel& vp : Variant_Panels(variant))
+            if (vp.panel == name)
+                return true;
+        return false;
+    };
+    for (const PanelDef& def : All_Panels())
+        buildPanel(def, listed(m_ctx.variant, def.name) || listed(Variant::ZRC, def.name));
     m_stackLayout->addStretch(1);
     CPG->setWidget(stack);
 

@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         QFETCH(int, variant);
         QFETCH(QStringList, rows);
-        Started s(Variant(variant));
+        Started s{Variant(variant)};
         QStringList shown;
         for (const char* name : All_Step_Buttons)
             if (s.w().findChild<QPushButton*>(name)->isVisible())
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void bacnetStepsWriteTheAccessTablesAndTheEdeFile()
     {
-        Started s(Variant::ZRB);
+        Started s{Variant::ZRB};
         On_Next_Modal([](QDialog* d) {
             auto* t = qobject_cast<ui::TFBACnetSlaveSetAccess*>(d);
             QVERIFY(t);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void bacnetAccessStepOpensNothingForTheConverter()
     {
-        Started s(Variant::ZRC);
+        Started s{Variant::ZRC};
         s.w().Btn_Click(s.w().findChild<QPushButton*>("Btn_BACnet_SetAccess"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!std::filesystem::exists(s.project() / "BACnet_Slave.xml"));
@@ -204,23 +204,31 @@ private Q_SLOTS:
 
     void profibusStepWritesTheGsdFile()
     {
-        Started s(Variant::ZRD);
+        Started s{Variant::ZRD};
         // Without the communication parameters: message 1704, no file dialog.
         Click(&s.w(), "Btn_PROFIBUS_GSD");
         QCOMPARE(s.f.prompter.texts().back(),
                  std::string("Error! Please set the Set Communication Parameter before to create the GSD file"));
         QCOMPARE(s.f.files.asked, 0);
-        saveParameters(s);
+        // The lengths come from a parameter file written elsewhere (this
+        // program's Step 2 keeps only the converter's values): 70 bytes in
+        // make two modules, 10 bytes out one.
+        Write_All(s.project() / "ParGen.xml",
+                  "<Par_Gen><PROFINET_NB_IN>10</PROFINET_NB_IN><PROFINET_NB_OUT>70</PROFINET_NB_OUT></Par_Gen>");
         s.f.files.names.push_back((s.project() / "station").string());
         Click(&s.w(), "Btn_PROFIBUS_GSD");
         const auto gsd = s.project() / "station.gsd";
         QVERIFY(std::filesystem::exists(gsd));
-        QVERIFY(Read_All(gsd).find("EndModule") != std::string::npos);
+        const std::string text = Read_All(gsd);
+        size_t modules = 0;
+        for (size_t at = text.find("EndModule"); at != std::string::npos; at = text.find("EndModule", at + 1))
+            ++modules;
+        QCOMPARE(modules, size_t(3));
     }
 
     void profinetStepWritesTheGsdmlFileUnderTheComposedName()
     {
-        Started s(Variant::ZRE);
+        Started s{Variant::ZRE};
         // The folder of the chosen path counts; the name is the composed one.
         s.f.files.names.push_back((s.project() / "typed-name.xml").string());
         std::string composed;
@@ -262,7 +270,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         for (Variant v : {Variant::ZRB, Variant::ZRD, Variant::ZRE}) {
-            Started s(v, language.toStdString());
+            Started s{v, language.toStdString()};
             std::vector<std::string> cut = Cut_Texts(&s.w());
             ui::TFParGen* d = s.w().ParGen_Dialog();
             d->FormShow();
