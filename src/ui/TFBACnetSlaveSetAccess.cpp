@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -140,7 +141,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
         // A click on a row number selects the whole row.
         connect(grid, &QAbstractItemView::clicked, this, [grid](const QModelIndex& cell) {
             if (cell.column() == col::N)
-                grid->selectRow(cell.row());
+                grid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         });
     }
     m_writeModel->edited = [this](int row, int c) {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTest>
 
 using namespace fabrello;
@@ -214,8 +215,11 @@ private Q_SLOTS:
         Opened o(slaveFile(row("Analog Input", "1", "1", "", "1", "A") + row("Analog Input", "2", "2", "", "1", "B")
                                + row("Analog Input", "3", "3", "", "1", "C"),
                            row("Analog Out", "4", "4", "", "4", "W")));
-        // Delete asks with the row number; No keeps the row.
-        o.readView->setCurrentCell(2, col::Data_Type);
+        // A click on a row number selects the row; Delete asks with the row
+        // number, and No keeps the row.
+        QTest::mouseClick(o.readView->viewport(), Qt::LeftButton, {}, cellCenter(o.readView, 2, col::N));
+        QVERIFY(o.readView->selectionModel()->isRowSelected(1, {}));
+        QCOMPARE(o.readView->currentGridRow(), 2);
         o.f.prompter.answers.push_back(Answer::No);
         Click(o.d, "Btn_DelRow");
         QCOMPARE(o.f.prompter.texts().back(), std::string("Are you sure to delete the Row number 2"));

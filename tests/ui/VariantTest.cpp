@@ -260,6 +260,20 @@ private Q_SLOTS:
         QCOMPARE(s.f.files.asked, 2);
     }
 
+    void programTakesTheVariantFromItsCommandLine()
+    {
+        // The real program: a known variant starts, an unknown one is a usage error.
+        const std::string program = (Stage_Dir() / "fabrello").string();
+        TempDir dir;
+        const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + dir.path().string()};
+        CliResult ok = fabrello::test::Run_Program(
+            {program, "--program-dir", dir.path().string(), "--variant", "ZRB", "--quit-when-ready"}, env);
+        QCOMPARE(ok.status, 0);
+        CliResult bad = fabrello::test::Run_Program({program, "--variant", "ZRX"}, env);
+        QCOMPARE(bad.status, 2);
+        QVERIFY2(bad.err.find("unknown variant 'ZRX'") != std::string::npos, bad.err.c_str());
+    }
+
     void familyWindowsShowTheirTextsWhole_data()
     {
         QTest::addColumn<QString>("language");
