@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -363,6 +365,19 @@ TEST(Lint, CertificateDatesAreInTheSentence)
     auto early = Lint_Config(c, now - 30 * kDay);
     EXPECT_TRUE(Has(early, "C003")) << Describe(early);
     EXPECT_FALSE(Has(early, "C002"));
+}
+
+// The case number is told counting from 1: the largest index a file can
+// hold is told as one more, not wrapped round to a negative number.
+TEST(Lint, TheLargestCaseIndexIsToldWithoutWrapping)
+{
+    Config c = Config::Clean();
+    c.Devices[0].Eeps[0].Vars[0].Case = 2147483647;
+    const auto f = Lint_Config(c);
+    const auto d005 = std::find_if(f.begin(), f.end(), [](const Finding& x) { return x.Code == "D005"; });
+    ASSERT_NE(d005, f.end()) << Describe(f);
+    EXPECT_NE(d005->Text.find("no case 2147483648 "), std::string::npos) << d005->Text;
+    EXPECT_EQ(Describe(f).find("-2147483648"), std::string::npos) << Describe(f);
 }
 
 // A field may hold a chain of certificates: each one is checked for its
