@@ -2,6 +2,7 @@
 # Starts the real program on a virtual display (Xvfb) in a copy of the staged
 # program folder with the demo configuration open, and saves pictures of the
 # main window and of each dialog into doc/screenshots/ (or the folder given),
+# with the main window and parameter panels of each other family member,
 # then updates a simulated converter on the loopback address 127.0.15.1 (5 %
 # of the datagrams lost) and saves the updater's window during and after it.
 #   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]
@@ -18,6 +19,11 @@ printf '<Conf_Settings><lastproj><projectname>Demo</projectname></lastproj></Con
 mkdir -p "$out"
 XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$work/fabrello" --program-dir "$work" --screenshots "$out"
+# The main window and parameter panels of the other family members.
+for variant in ZRB ZRD ZRE; do
+  XDG_RUNTIME_DIR="$work" xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$work/fabrello" --program-dir "$work" --variant "$variant" --screenshots "$out"
+done
 
 "$work/fabrello-cli" build-image "$work/PROJECTS/Demo" >/dev/null
 "$work/fabrello-cli" --program-dir "$work" handoff "$work/PROJECTS/Demo" --ip 127.0.15.1 --option 0

@@ -3,6 +3,9 @@
 #include "commission/Lint.h"
 
 #include "ui/TFAbout.h"
+#include "ui/TFBACnetSlaveSetAccess.h"
+#include "ui/TFBACnet_Eng_Unit.h"
+#include "ui/TFProfinetFileName.h"
 #include "ui/TFBoot.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -33,6 +37,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <span>
+#include <string>
 
 namespace fabrello::ui {
 namespace {
@@ -79,6 +85,8 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    if (ctx.variant != parameters::Variant::ZRC)
+        return Save_Variant_Screenshots(main, ctx, folder);
     bool ok = save(&main, folder, "main_window");
 
     TFNew_Project* np = main.New_Project_Dialog();
@@ -134,6 +142,7 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     // The EnOcean editor and its dialogs, in English.
     ok = Save_EnOcean_Screenshots(main, folder) && ok;
     ok = Save_MQTT_Screenshots(main, folder) && ok;
+    ok = Save_Family_Screenshots(main, folder, "") && ok;
 
     // A certificate pasted into the server certificate field.
     pg->FormShow();
@@ -189,6 +198,103 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     findings->show();
     ok = save(findings, folder, "check_findings_de") && ok;
     findings->hide();
+    ok = Save_Family_Screenshots(main, folder, "_de") && ok;
+    return ok;
+}
+
+bool Save_Variant_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::filesystem::path& folder)
+{
+    // The main window and the parameter panels of another family member.
+    const char* suffix = "";
+    switch (ctx.variant) {
+    case parameters::Variant::ZRA: suffix = "_zra"; break;
+    case parameters::Variant::ZRB: suffix = "_zrb"; break;
+    case parameters::Variant::ZRC: suffix = "_zrc"; break;
+    case parameters::Variant::ZRD: suffix = "_zrd"; break;
+    case parameters::Variant::ZRE: suffix = "_zre"; break;
+    }
+    bool ok = save(&main, folder, (std::string("main_window") + suffix).c_str());
+    TFParGen* pg = main.ParGen_Dialog();
+    try {
+        pg->FormShow();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fabrello: %s\n", e.what());
+        return false;
+    }
+    pg->show();
+    ok = save(pg, folder, (std::string("communication_parameters") + suffix).c_str()) && ok;
+    if (ctx.variant == parameters::Variant::ZRB) {
+        // The MS/TP rows, with the Ethernet panel they bring along.
+        if (auto* type = pg->findChild<QComboBox*>("CB_BACnet_Slave_Type"))
+            type->setCurrentIndex(1);
+        ok = save(pg, folder, "communication_parameters_zrb_mstp") && ok;
+    }
+    pg->Is_Change = false;
+    pg->hide();
+    return ok;
+}
+
+bool Save_Family_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder, const std::string& suffix)
+{
+    auto name = [&](const char* base) { return std::string(base) + suffix; };
+    // The BACnet access tables with a few objects (shown only, never saved).
+    TFBACnetSlaveSetAccess* d = main.BACnet_Dialog();
+    d->FormShow();
+    namespace col = bacnet::col;
+    struct Sample {
+        const char* type;
+        const char* unit;
+        const char* position;
+        const char* bit;
+        const char* length;
+        const char* mnemonic;
+    };
+    const Sample readRows[] = {{"Analog Input", "62", "100", "", "2", "Room_Temperature"},
+                               {"Analog Input", "29", "102", "", "1", "Room_Humidity"},
+                               {"Binary Input", "95", "110", "0", "1", "Window_Contact"},
+                               {"Multi State Input", "95", "111", "", "1", "Rocker_Switch"}};
+    const Sample writeRows[] = {{"Analog Out", "98", "200", "", "4", "Valve_Position"},
+                                {"Binary Out", "95", "204", "1", "1", "Relay_Light"}};
+    auto fill = [](TextGrid& grid, std::span<const Sample> rows) {
+        if (!grid.isBlank(1, col::Data_Type))
+            return;
+        int r = 1;
+        for (const Sample& s : rows) {
+            const char* cells[] = {s.type, s.unit, s.position, s.bit, s.length, "N", s.mnemonic};
+            for (int c = col::Data_Type; c < col::Count; ++c)
+                grid.setCell(r, c, cells[c - 1]);
+            ++r;
+        }
+    };
+    fill(d->Editor.tables.read, readRows);
+    fill(d->Editor.tables.write, writeRows);
+    d->show();
+    auto* tabs = d->findChild<QTabWidget*>("PC_BACnet");
+    tabs->setCurrentIndex(0);
+    bool ok = save(d, folder, name("bacnet_access_read").c_str());
+    tabs->setCurrentIndex(1);
+    ok = save(d, folder, name("bacnet_access_write").c_str()) && ok;
+    tabs->setCurrentIndex(0);
+
+    // The unit chooser as a double-click on the first row's unit opens it,
+    // with "Temperature" chosen.
+    TFBACnet_Eng_Unit* u = main.BACnet_Eng_Unit_Dialog();
+    u->findChild<QLineEdit*>("E_Selected_EU")->setText("62");
+    u->findChild<QLabel*>("Label5")->setText(QString::fromUtf8("-> degrees-Celsius"));
+    u->findChild<QComboBox*>("CB_Select_Type")->setCurrentIndex(16);
+    u->FormShow();
+    u->show();
+    ok = save(u, folder, name("bacnet_engineering_unit").c_str()) && ok;
+    u->hide();
+    d->hide();
+
+    // The GSDML file name with a user part.
+    TFProfinetFileName* pn = main.Profinet_File_Name_Dialog();
+    pn->findChild<QLineEdit*>("E_XML_User")->setText("Line1");
+    pn->FormShow();
+    pn->show();
+    ok = save(pn, folder, name("profinet_file_name").c_str()) && ok;
+    pn->hide();
     return ok;
 }
 
