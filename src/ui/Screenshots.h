@@ -32,4 +32,8 @@ bool Save_Variant_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const st
 // file name; 'suffix' ends each picture's name ("" or "_de").
 bool Save_Family_Screenshots(TFFabrelloFirmWare& main, const std::filesystem::path& folder, const std::string& suffix);
 
+// The telegram monitor and the EEP chooser of learning, fed from replayed
+// telegrams of the demo, and the preview of a CSV import of devices.
+bool Save_Listen_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::filesystem::path& folder);
+
 } // namespace fabrello::ui
