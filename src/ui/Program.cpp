@@ -21,15 +21,20 @@ namespace fabrello::ui {
 namespace {
 
 const char* const kUsage =
-    "usage: fabrello [--program-dir DIR] [--quit-when-ready] [--screenshots DIR]\n"
+    "usage: fabrello [--program-dir DIR] [--variant ZRB|ZRC|ZRD|ZRE] [--quit-when-ready]\n"
+    "                [--screenshots DIR]\n"
     "  --program-dir DIR   use DIR as the program folder (default: the folder of the program when\n"
     "                      it holds the program's files and may be written, else the installation's\n"
     "                      data with the user's files in ~/.config/Fabrello and ~/.local/share/Fabrello)\n"
+    "  --variant V         show the steps and parameter panels of the family member V: ZRB (BACnet\n"
+    "                      slave), ZRC (the EnOcean / MQTT converter, the default), ZRD (PROFIBUS),\n"
+    "                      ZRE (PROFINET); for this run only\n"
     "  --quit-when-ready   close the main window as soon as it is shown\n"
     "  --screenshots DIR   save pictures of the main window and each dialog into DIR, then end\n";
 
 struct Options {
     std::filesystem::path programDir;
+    parameters::Variant variant = parameters::Build_Variant;
     bool quitWhenReady = false;
     std::optional<std::filesystem::path> screenshots;
 };
@@ -45,6 +50,21 @@ std::optional<int> parse(const QStringList& args, Options& o)
         }
         if (a == "--quit-when-ready") {
             o.quitWhenReady = true;
+        } else if (a == "--variant" && i + 1 < args.size()) {
+            const QString v = args[++i];
+            if (v == "ZRB")
+                o.variant = parameters::Variant::ZRB;
+            else if (v == "ZRC")
+                o.variant = parameters::Variant::ZRC;
+            else if (v == "ZRD")
+                o.variant = parameters::Variant::ZRD;
+            else if (v == "ZRE")
+                o.variant = parameters::Variant::ZRE;
+            else {
+                std::fprintf(stderr, "fabrello: unknown variant '%s' (ZRB, ZRC, ZRD or ZRE)\n%s",
+                             v.toLocal8Bit().constData(), kUsage);
+                return 2;
+            }
         } else if ((a == "--program-dir" || a == "--screenshots") && i + 1 < args.size()) {
             const std::filesystem::path value = args[++i].toStdString();
             if (a == "--program-dir")
@@ -95,6 +115,7 @@ int Run_Program(int argc, char** argv)
     QtPrompter prompter(shell.messages);
     QtFileDialogs fileDialogs;
     UiContext ctx{shell, prompter, fileDialogs, System_Open_Url(), Service_Version_Check()};
+    ctx.variant = options.variant;
 
     // The main window reads the settings and the message table; its dialogs
     // are created when they are first opened.

@@ -8,7 +8,13 @@
 #include "shell/ProductIdentity.h"
 #include "updater/UpdateResult.h"
 #include "ui/Guarded.h"
+#include "bacnet/EdeExport.h"
+#include "fieldbus/GsdExport.h"
+#include "fieldbus/GsdmlExport.h"
 #include "ui/TFAbout.h"
+#include "ui/TFBACnetSlaveSetAccess.h"
+#include "ui/TFBACnet_Eng_Unit.h"
+#include "ui/TFProfinetFileName.h"
 #include "ui/TFBoot.h"
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
@@ -38,8 +44,7 @@
 
 #include <algorithm>
 #include <ctime>
-
-#include <algorithm>
+#include <vector>
 
 namespace fabrello::ui {
 
@@ -130,8 +135,8 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const shell::Workspace& f
     using shell::ProductIdentity;
     setObjectName("TFFabrelloFirmWare");
 
-    // Layout of this build: the five steps of the converter; the entries of
-    // other family members exist but stay hidden.
+    // Layout: the five steps of the converter; the entries of other family
+    // members exist and are shown only for their variant (Layout_Steps).
     QLabel* L_SW_Code = Make_Code_Label(this);
     L_SW_Code->setGeometry(16, 8, 300, 34);
     L_SW_Desc = Make_Desc_Label(this);
@@ -214,7 +219,7 @@ TFFabrelloFirmWare::TFFabrelloFirmWare(UiContext& ctx, const shell::Workspace& f
     LL_Update->hide();
     Mark_Focus(LL_Update);
 
-    setFixedSize(Client_Width, CreateBin_Top + 152);
+    Layout_Steps();
 
     m_timer = new QTimer(this);
     m_timer->setObjectName("Timer_Update");
@@ -248,6 +253,63 @@ const enocean::TCatalog_EnOcean& TFFabrelloFirmWare::Catalog() const
     return m_catalog;
 }
 
+void TFFabrelloFirmWare::Layout_Steps()
+{
+    using parameters::Variant;
+    // One row per step; the converter's rows are those of the design, and a
+    // family member's own steps follow its first three. The device image of
+    // this program is the converter's, so only the converter has the update step.
+    struct Row {
+        QPushButton* first;
+        QPushButton* second = nullptr;
+    };
+    std::vector<Row> rows = {{Btn_New, Btn_Open}, {Btn_Prm_Gen}, {Btn_EnOcean_Access}};
+    switch (m_ctx.variant) {
+    case Variant::ZRB:
+        rows.push_back({Btn_BACnet_SetAccess});
+        rows.push_back({Btn_BACnet_EDE_File});
+        break;
+    case Variant::ZRD: rows.push_back({Btn_PROFIBUS_GSD}); break;
+    case Variant::ZRE: rows.push_back({Btn_PROFINET_XML}); break;
+    case Variant::ZRA:
+    case Variant::ZRC:
+        rows.push_back({Btn_MQTT_Set_Topic});
+        rows.push_back({Btn_CreateBin});
+        break;
+    }
+    for (QPushButton* b : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_EnOcean_Access, Btn_MQTT_Set_Topic, Btn_CreateBin,
+                           Btn_PROFINET_XML, Btn_BACnet_SetAccess, Btn_BACnet_EDE_File, Btn_PROFIBUS_GSD})
+        b->hide();
+    const int count = int(rows.size());
+    for (int k = 0; k < count; ++k) {
+        const int top = 112 + Row_Pitch * k;
+        rows[size_t(k)].first->move(80, top);
+        rows[size_t(k)].first->show();
+        if (QPushButton* second = rows[size_t(k)].second) {
+            second->move(Step_Button_Left_2, top);
+            second->show();
+        }
+    }
+    for (int k = 0; k < 8; ++k)
+        L_Step[k]->setVisible(k < count);
+    // Focus order down the rows.
+    QWidget* previous = Btn_Close;
+    for (const Row& r : rows) {
+        for (QPushButton* b : {r.first, r.second}) {
+            if (b) {
+                setTabOrder(previous, b);
+                previous = b;
+            }
+        }
+    }
+    const int lastTop = 112 + Row_Pitch * (count - 1);
+    L_Corvane->move(565, First_Step_Label_Top + Row_Pitch * (count - 1));
+    if (auto* Shape1 = findChild<QFrame*>("Shape1"))
+        Shape1->setGeometry(10, lastTop + 51, 674, 1);
+    LL_Update->move(80, lastTop + 64);
+    setFixedSize(Client_Width, lastTop + 152);
+}
+
 QPushButton* TFFabrelloFirmWare::makeStepButton(const char* name, int left, int top)
 {
     QPushButton* b = Make_Button(this, name);
@@ -274,6 +336,8 @@ void TFFabrelloFirmWare::Create_Dialogs()
     Boot_Dialog();
     EnOcean_Dialog();
     MQTT_Set_Topic_Dialog();
+    Profinet_File_Name_Dialog();
+    BACnet_Dialog();
     Lint_Findings_Dialog();
 }
 
@@ -379,6 +443,28 @@ TFLint_Findings* TFFabrelloFirmWare::Lint_Findings_Dialog()
     return created(m_lintFindings);
 }
 
+TFProfinetFileName* TFFabrelloFirmWare::Profinet_File_Name_Dialog()
+{
+    return created(m_profinetFileName);
+}
+
+TFBACnetSlaveSetAccess* TFFabrelloFirmWare::BACnet_Dialog()
+{
+    if (!m_bacnetSetAccess) {
+        // The unit chooser first, then the tables that open it.
+        created(m_bacnetEngUnit);
+        created(m_bacnetSetAccess);
+        m_bacnetSetAccess->Set_Eng_Unit_Dialog(m_bacnetEngUnit);
+    }
+    return m_bacnetSetAccess;
+}
+
+TFBACnet_Eng_Unit* TFFabrelloFirmWare::BACnet_Eng_Unit_Dialog()
+{
+    BACnet_Dialog();
+    return m_bacnetEngUnit;
+}
+
 void TFFabrelloFirmWare::Set_Lang()
 {
     const auto& m = m_ctx.messages();
@@ -442,7 +528,7 @@ void TFFabrelloFirmWare::Show_Update_Result()
     const auto& ws = m_ctx.workspace();
     const std::optional<updater::UpdateResultFile> r =
         ws.Has_Project() ? updater::Read_Update_Result(ws.Project_Dir / "bin") : std::nullopt;
-    if (!r) {
+    if (!r || Btn_CreateBin->isHidden()) {
         L_Update_Result->clear();
         L_Update_Result->setToolTip(QString());
         L_Update_Result->hide();
@@ -511,6 +597,12 @@ void TFFabrelloFirmWare::Change_Language()
         m_enOcean->Set_Lang();
     if (m_mqttSetTopic)
         m_mqttSetTopic->Set_Lang();
+    if (m_profinetFileName)
+        m_profinetFileName->Set_Lang();
+    if (m_bacnetSetAccess)
+        m_bacnetSetAccess->Set_Lang();
+    if (m_bacnetEngUnit)
+        m_bacnetEngUnit->Set_Lang();
 }
 
 void TFFabrelloFirmWare::Btn_Click(QObject* sender)
@@ -559,8 +651,66 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
         Update_Device();
         return;
     }
-    // The exports of other family members are not part of this program yet:
-    // their buttons open nothing once a configuration is active.
+    if (sender == Btn_PROFINET_XML) {
+        PROFINET_XML();
+        return;
+    }
+    if (sender == Btn_BACnet_SetAccess) {
+        BACnet_SetAccess();
+        return;
+    }
+    if (sender == Btn_BACnet_EDE_File) {
+        BACnet_EDE_File();
+        return;
+    }
+    if (sender == Btn_PROFIBUS_GSD) {
+        PROFIBUS_GSD();
+        return;
+    }
+}
+
+void TFFabrelloFirmWare::PROFINET_XML()
+{
+    TFProfinetFileName* names = Profinet_File_Name_Dialog();
+    if (names->Execute() != QDialog::Accepted)
+        return;
+    const std::string name = names->Name_File_XML;
+    const auto& ws = m_ctx.workspace();
+    // The composed name is proposed in the configuration's folder and is the
+    // only name offered; only the folder chosen counts.
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[29], (ws.Project_Dir / name).string(),
+                                                         "PROFINET XML (" + name + ")");
+    guarded(m_ctx.prompter,
+            [&] { fieldbus::PROFINET_XML(ws, name, chosen, m_ctx.messages(), m_ctx.prompter); });
+}
+
+void TFFabrelloFirmWare::BACnet_SetAccess()
+{
+    // The converter has no BACnet side: the step opens the access tables only
+    // for the family member that has one.
+    if (m_ctx.variant != parameters::Variant::ZRB)
+        return;
+    guarded(m_ctx.prompter, [&] { BACnet_Dialog()->Execute(); });
+}
+
+void TFFabrelloFirmWare::BACnet_EDE_File()
+{
+    const auto& ws = m_ctx.workspace();
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[34], ws.Project_Dir.string(),
+                                                         "CSV (MS-DOS) (*.csv)");
+    guarded(m_ctx.prompter, [&] {
+        bacnet::BACnet_EDE_File(ws, chosen, m_ctx.messages(), m_ctx.prompter, bacnet::Ede_Local_Time_Now());
+    });
+}
+
+void TFFabrelloFirmWare::PROFIBUS_GSD()
+{
+    const auto& ws = m_ctx.workspace();
+    if (!fieldbus::PROFIBUS_GSD_Can_Start(ws, m_ctx.messages(), m_ctx.prompter))
+        return;
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[36], ws.Project_Dir.string(),
+                                                         "Generic Station Description (*.gsd)");
+    guarded(m_ctx.prompter, [&] { fieldbus::PROFIBUS_GSD(ws, chosen, m_ctx.messages(), m_ctx.prompter); });
 }
 
 void TFFabrelloFirmWare::Update_Device()

@@ -34,6 +34,9 @@ class TFEnOcean_Variable;
 class TFMQTT_Set_Topic;
 class TFTopicTemplate;
 class TFLint_Findings;
+class TFProfinetFileName;
+class TFBACnet_Eng_Unit;
+class TFBACnetSlaveSetAccess;
 
 class TFFabrelloFirmWare : public QWidget {
     Q_OBJECT
@@ -73,6 +76,14 @@ public:
     // Another configuration is active: the editors forget what they showed of
     // the previous one.
     void Forget_Configuration();
+    // The steps of other family members: the GSDML file after its name
+    // dialog, the BACnet access tables (opened only under the variant ZRB),
+    // the BACnet EDE file and the PROFIBUS GSD file, each after its file-save
+    // dialog. Errors are shown in the general error box.
+    void PROFINET_XML();
+    void BACnet_SetAccess();
+    void BACnet_EDE_File();
+    void PROFIBUS_GSD();
     // Step 5: compiles the active configuration, writes its bank files and
     // opens the update dialog in its Ethernet layout. A build or write error
     // is shown in the general error box and no dialog opens.
@@ -101,6 +112,10 @@ public:
     TFMQTT_Set_Topic* MQTT_Set_Topic_Dialog();
     TFTopicTemplate* Topic_Template_Dialog();
     TFLint_Findings* Lint_Findings_Dialog();
+    TFProfinetFileName* Profinet_File_Name_Dialog();
+    // The access tables and the unit chooser they open are created together.
+    TFBACnetSlaveSetAccess* BACnet_Dialog();
+    TFBACnet_Eng_Unit* BACnet_Eng_Unit_Dialog();
     // The shared EEP catalogue, read from CAT_EnOcean/eep.xml when it is first
     // needed (Step 3, the device update) rather than while the program starts:
     // reading it is the larger part of the start-up work. A missing or faulty
@@ -114,6 +129,8 @@ protected:
 
 private:
     QPushButton* makeStepButton(const char* name, int left, int top);
+    // Shows the step rows of the variant, one below the other, and sizes the window.
+    void Layout_Steps();
     // The dialog in 'slot', created (with its place memory) if it is not yet.
     template <class Dialog, class... Args> Dialog* created(Dialog*& slot, Args&... args);
 
@@ -159,6 +176,9 @@ private:
     TFEnOcean_Variable* m_enOceanVariable = nullptr;
     TFMQTT_Set_Topic* m_mqttSetTopic = nullptr;
     TFTopicTemplate* m_topicTemplate = nullptr;
+    TFProfinetFileName* m_profinetFileName = nullptr;
+    TFBACnet_Eng_Unit* m_bacnetEngUnit = nullptr;
+    TFBACnetSlaveSetAccess* m_bacnetSetAccess = nullptr;
 };
 
 } // namespace fabrello::ui

@@ -223,14 +223,18 @@ TFParGen::TFParGen(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx
     m_stackLayout->setContentsMargins(0, 0, 0, 0);
     m_stackLayout->setSpacing(0);
     // Every panel of the family exists and is hidden; the variant shows its
-    // own. The rows of the other family members' panels are built only when such
-    // a panel is first shown, which this build never does: start-up stays short.
-    for (const PanelDef& def : All_Panels()) {
-        bool ownPanel = false;
-        for (const VariantPanel& vp : Variant_Panels(Build_Variant))
-            ownPanel = ownPanel || vp.panel == def.name;
-        buildPanel(def, ownPanel);
-    }
+    // own. The converter's panels always have their rows: they hold the
+    // parameter set that is loaded, checked and saved whichever panels are
+    // shown. The rows of the other panels are built only when such a panel is
+    // first shown: start-up stays short.
+    auto listed = [](Variant variant, std::string_view name) {
+        for (const VariantPanel& vp : Variant_Panels(variant))
+            if (vp.panel == name)
+                return true;
+        return false;
+    };
+    for (const PanelDef& def : All_Panels())
+        buildPanel(def, listed(m_ctx.variant, def.name) || listed(Variant::ZRC, def.name));
     m_stackLayout->addStretch(1);
     CPG->setWidget(stack);
 
@@ -285,6 +289,8 @@ void TFParGen::Build_Family_Rows(PanelWidgets& p)
     for (const auto& r : p.placement)
         bottom = std::max(bottom, r.bottom);
     p.panel->setExpandedHeight(Panel_Height(bottom, Default_Title_Bar_Height));
+    // Texts in the current language for the rows just made.
+    Set_Lang();
     placeRows(p);
 }
 
@@ -359,7 +365,7 @@ void TFParGen::buildRows(PanelWidgets& p)
 
 void TFParGen::Order_TAB_Panels()
 {
-    const auto titles = parameters::Order_TAB_Panels(Build_Variant, m_ctx.messages());
+    const auto titles = parameters::Order_TAB_Panels(m_ctx.variant, m_ctx.messages());
     // Stack the variant's panels from the top in its order; the focus moves
     // through them in the same order.
     QWidget* previous = nullptr;
@@ -396,7 +402,7 @@ void TFParGen::Order_TAB_Panels()
 
 void TFParGen::Move_GroupBoxs()
 {
-    const auto placements = parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()),
+    const auto placements = parameters::Move_GroupBoxs(m_ctx.variant, panelState(),
                                                        Default_Title_Bar_Height, textFieldHeight());
     for (const PanelPlacement& pp : placements) {
         for (PanelWidgets& p : m_panels) {
@@ -495,7 +501,7 @@ int TFParGen::textFieldHeight()
 {
     const int least = Text_Field_Height;
     const auto placements =
-        parameters::Move_GroupBoxs(Build_Variant, Panel_State_From(Gather()), Default_Title_Bar_Height, least);
+        parameters::Move_GroupBoxs(m_ctx.variant, panelState(), Default_Title_Bar_Height, least);
     int content = 0;
     int texts = 0;
     for (const PanelPlacement& pp : placements) {
@@ -564,11 +570,26 @@ void TFParGen::connectChangeTracking()
             if (!m_loading)
                 Move_GroupBoxs();
         });
+    // The BACnet slave type switches between the BACnet/IP and the MS/TP rows
+    // (the panel exists with its rows only where the variant shows it).
+    if (auto it = m_controls.find("CB_BACnet_Slave_Type"); it != m_controls.end())
+        connect(static_cast<QComboBox*>(it->second), &QComboBox::currentIndexChanged, this, [this] {
+            if (!m_loading)
+                Move_GroupBoxs();
+        });
     // The panels scroll to the field that takes the focus, by Tab as by a mnemonic.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && CPG->widget() && CPG->widget()->isAncestorOf(now))
             CPG->ensureWidgetVisible(now);
     });
+}
+
+parameters::PanelState TFParGen::panelState() const
+{
+    PanelState state = Panel_State_From(Gather());
+    if (auto it = m_controls.find("CB_BACnet_Slave_Type"); it != m_controls.end())
+        state.BACnet_MSTP = static_cast<QComboBox*>(it->second)->currentIndex() == 1;
+    return state;
 }
 
 void TFParGen::changed()

@@ -127,6 +127,8 @@ private:
     // the dialog is taller than its panels need.
     int textFieldHeight();
     void connectChangeTracking();
+    // The check-box and list states the show/hide rules depend on.
+    parameters::PanelState panelState() const;
     void changed();
     bool wheelOverStack(QWidget* widget, QEvent* event);
     bool octetKey(QWidget* edit, QEvent* event);

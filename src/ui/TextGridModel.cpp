@@ -95,6 +95,8 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     m_grid.setCell(gridRow(index), index.column(), ss(value.toString()));
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    if (edited)
+        edited(gridRow(index), index.column());
     return true;
 }
 

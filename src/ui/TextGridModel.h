@@ -20,6 +20,10 @@ public:
 
     TextGrid& grid() const { return m_grid; }
 
+    // Called after the user changed a cell through the view (not for the
+    // resets and row changes the dialog makes itself).
+    std::function<void(int gridRow, int col)> edited;
+
     // Header hints of columns 1 onwards: entry c - 1 is the hint of column c.
     void setHints(std::vector<std::string> hints);
 

@@ -4,6 +4,7 @@
 // ways out of the program (a web browser and the maker's version service),
 // which tests replace.
 #include "base/Prompter.h"
+#include "parameters/PanelLayout.h"
 #include "shell/Startup.h"
 #include "ui/FileDialogs.h"
 
@@ -30,6 +31,9 @@ struct UiContext {
     // from a script, so no request leaves the machine.
     update::EchoBackend* echoBackend = nullptr;
     update::CheckClock* checkClock = nullptr;
+    // The family member whose steps and parameter panels the windows show:
+    // the converter itself unless the program was started for another.
+    parameters::Variant variant = parameters::Build_Variant;
 
     const shell::MessageTable& messages() const { return shell.messages; }
     shell::Workspace& workspace() const { return shell.workspace; }

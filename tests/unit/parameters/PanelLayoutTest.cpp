@@ -273,8 +273,11 @@ TEST(PanelData, ZrcRowsTakeTheirCaptionsAndHintsInScreenOrder)
         const char* panel;
         int first, last;
     };
+    // The panels of the BACnet slave, PROFIBUS and PROFINET members follow the same rule.
     for (const Block b : {Block{"CP_MQTT", 439, 464}, Block{"CP_Ethernet", 466, 491},
-                          Block{"CP_TLS", 493, 506}, Block{"CP_NTP", 508, 511}}) {
+                          Block{"CP_TLS", 493, 506}, Block{"CP_NTP", 508, 511},
+                          Block{"CP_BACnet_Slave", 659, 699}, Block{"CP_PROFIBUS", 752, 759},
+                          Block{"CP_PROFINET", 547, 572}}) {
         int next = b.first;
         for (const auto& r : Find_Panel(b.panel)->rows) {
             EXPECT_EQ(r.captionMessage, next) << r.caption;

@@ -1,0 +1,324 @@
+#include "ui/TFBACnetSlaveSetAccess.h"
+
+#include "base/Error.h"
+#include "ui/GridView.h"
+#include "ui/Guarded.h"
+#include "ui/TFBACnet_Eng_Unit.h"
+#include "ui/TextGridModel.h"
+#include "ui/Widgets.h"
+#include "ui/WindowRules.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace fabrello::ui {
+
+using bacnet::AccessPage;
+namespace col = bacnet::col;
+
+namespace {
+
+// Starting widths of the shown columns (a column grows to its header text).
+void initialWidths(GridView* v)
+{
+    const std::pair<int, int> widths[] = {{col::N, 44},     {col::Data_Type, 170}, {col::Eng_Unit, 72},
+                                          {col::Position, 70}, {col::Bit, 64},    {col::Length, 60}};
+    for (auto [c, w] : widths)
+        v->setColumnWidth(c, w);
+}
+
+} // namespace
+
+TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName("TFBACnetSlaveSetAccess");
+    // The tables grow with the dialog; it never gets smaller than its design.
+    resize(Client_Width, Client_Height);
+    setMinimumSize(Client_Width, Client_Height);
+
+    auto* title = new QWidget(this);
+    title->setObjectName("P_Title");
+    QLabel* code = Make_Code_Label(title);
+    L_SW_Desc = Make_Desc_Label(title);
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(0);
+    titleLayout->addWidget(code);
+    titleLayout->addWidget(L_SW_Desc);
+
+    m_readModel = new TextGridModel(Editor.tables.read, this);
+    m_writeModel = new TextGridModel(Editor.tables.write, this);
+
+    PC_BACnet = new QTabWidget(this);
+    PC_BACnet->setObjectName("PC_BACnet");
+    TS_BACnet_in_Read = new QWidget;
+    TS_BACnet_in_Read->setObjectName("TS_BACnet_in_Read");
+    TS_BACnet_in_Write = new QWidget;
+    TS_BACnet_in_Write->setObjectName("TS_BACnet_in_Write");
+    ACG_BACnet_in_Read = new GridView(m_readModel, m_ctx.settings(), TS_BACnet_in_Read, "ACG_BACnet_in_Read");
+    ACG_BACnet_in_Write = new GridView(m_writeModel, m_ctx.settings(), TS_BACnet_in_Write, "ACG_BACnet_in_Write");
+    for (auto [page, grid] : {std::pair{TS_BACnet_in_Read, ACG_BACnet_in_Read},
+                              std::pair{TS_BACnet_in_Write, ACG_BACnet_in_Write}}) {
+        auto* l = new QVBoxLayout(page);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(grid);
+        grid->applyHiddenColumns();
+        initialWidths(grid);
+    }
+    PC_BACnet->addTab(TS_BACnet_in_Read, QString());
+    PC_BACnet->addTab(TS_BACnet_in_Write, QString());
+
+    Btn_DelRow = Make_Button(this, "Btn_DelRow");
+    Btn_InsRow = Make_Button(this, "Btn_InsRow");
+    Btn_CopyRow = Make_Button(this, "Btn_CopyRow");
+    Btn_PasteRow = Make_Button(this, "Btn_PasteRow");
+    Btn_OK = Make_Button(this, "Btn_OK");
+    Btn_Cancel = Make_Button(this, "Btn_Cancel");
+    // Enter presses the focused button; elsewhere outside the tables, OK.
+    Set_Default_Button(Btn_OK);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(Btn_OK);
+    buttons->addWidget(Btn_Cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->addWidget(title);
+    layout->addWidget(PC_BACnet, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(PC_BACnet, ACG_BACnet_in_Read);
+    setTabOrder(ACG_BACnet_in_Read, ACG_BACnet_in_Write);
+    QWidget* previous = ACG_BACnet_in_Write;
+    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::bitbtn1Click);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_CancelClick);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_DelRow_Click);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_InsRowClick);
+    connect(Btn_CopyRow, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_CopyRowClick);
+    connect(Btn_PasteRow, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_PasteRowClick);
+
+    // The row operations from each table's context menu and keys; they act
+    // where the table has the focus and no cell editor is open.
+    for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
+        struct Op {
+            const char* name;
+            QKeySequence key;
+            void (TFBACnetSlaveSetAccess::*run)();
+        };
+        const Op ops[] = {{"Act_DelRow", QKeySequence(Qt::Key_Delete), &TFBACnetSlaveSetAccess::Btn_DelRow_Click},
+                          {"Act_InsRow", QKeySequence(Qt::Key_Insert), &TFBACnetSlaveSetAccess::Btn_InsRowClick},
+                          {"Act_CopyRow", QKeySequence::Copy, &TFBACnetSlaveSetAccess::Btn_CopyRowClick},
+                          {"Act_PasteRow", QKeySequence::Paste, &TFBACnetSlaveSetAccess::Btn_PasteRowClick}};
+        for (const Op& op : ops) {
+            auto* a = new QAction(grid);
+            a->setObjectName(op.name);
+            a->setShortcut(op.key);
+            a->setShortcutContext(Qt::WidgetShortcut);
+            connect(a, &QAction::triggered, this, op.run);
+            grid->addAction(a);
+            m_rowActions.push_back(a);
+        }
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->onCellDoubleClick = [this, grid](const QModelIndex& cell) {
+            return ACG_BACnet_DblClickCell(grid, TextGridModel::gridRow(cell), cell.column());
+        };
+        // A click on a row number selects the whole row.
+        connect(grid, &QAbstractItemView::clicked, this, [grid](const QModelIndex& cell) {
+            if (cell.column() == col::N)
+                grid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        });
+    }
+    m_writeModel->edited = [this](int row, int c) {
+        if (c == col::Data_Type)
+            ACG_BACnet_in_WriteComboChange(row);
+    };
+    Set_Lang();
+}
+
+void TFBACnetSlaveSetAccess::Set_Lang()
+{
+    const auto& m = m_ctx.messages();
+    setWindowTitle(qs(m[1900]));
+    L_SW_Desc->setText(qs(m[1901]));
+    Btn_OK->setText(qs(m[1902]));
+    Btn_Cancel->setText(qs(m[1903]));
+    Btn_DelRow->setText(qs(m[1904]));
+    Btn_InsRow->setText(qs(m[1905]));
+    Btn_CopyRow->setText(qs(m[1906]));
+    Btn_PasteRow->setText(qs(m[1907]));
+    PC_BACnet->setTabText(0, qs(m[1908]));
+    PC_BACnet->setTabText(1, qs(m[1909]));
+    Btn_OK->setToolTip(qs(m[1910]));
+    Btn_Cancel->setToolTip(qs(m[1911]));
+    Btn_DelRow->setToolTip(qs(m[1912]));
+    Btn_InsRow->setToolTip(qs(m[1913]));
+    Btn_CopyRow->setToolTip(qs(m[1914]));
+    Btn_PasteRow->setToolTip(qs(m[1915]));
+    Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
+    for (size_t i = 0; i < m_rowActions.size(); ++i)
+        m_rowActions[i]->setText(qs(m[1904 + int(i % 4)]));
+
+    bacnet::Set_Access_Headers(Editor.tables, m);
+    m_readModel->headersChanged();
+    m_writeModel->headersChanged();
+    ACG_BACnet_in_Read->fitHeaders();
+    ACG_BACnet_in_Write->fitHeaders();
+}
+
+void TFBACnetSlaveSetAccess::FormShow()
+{
+    std::string fault;
+    // One reset per table around the load: the views see the tables only
+    // when they are complete (or hold what was read before a fault).
+    m_readModel->resetWith([&] {
+        m_writeModel->resetWith([&] {
+            try {
+                Editor.Load(m_ctx.workspace());
+            } catch (const fabrello::Error& e) {
+                fault = e.what();
+            }
+        });
+    });
+    for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
+        grid->applyHiddenColumns();
+        grid->setCurrentCell(1, col::Data_Type);
+        grid->scrollToTop();
+        grid->horizontalScrollBar()->setValue(0);
+    }
+    PC_BACnet->setCurrentIndex(0);
+    ACG_BACnet_in_Read->setFocus();
+    if (!fault.empty())
+        m_ctx.prompter.Error(fault);
+}
+
+int TFBACnetSlaveSetAccess::Execute()
+{
+    FormShow();
+    return exec();
+}
+
+AccessPage TFBACnetSlaveSetAccess::Visible_Page() const
+{
+    return PC_BACnet->currentIndex() == 1 ? AccessPage::Write : AccessPage::Read;
+}
+
+GridView* TFBACnetSlaveSetAccess::Grid(AccessPage page) const
+{
+    return page == AccessPage::Read ? ACG_BACnet_in_Read : ACG_BACnet_in_Write;
+}
+
+GridView* TFBACnetSlaveSetAccess::Visible_Grid() const
+{
+    return Grid(Visible_Page());
+}
+
+void TFBACnetSlaveSetAccess::rowsChanged(AccessPage page, int first, int last)
+{
+    (page == AccessPage::Read ? m_readModel : m_writeModel)->rowsChanged(first, last);
+}
+
+bool TFBACnetSlaveSetAccess::Controllo_dati()
+{
+    return Editor.Controllo_dati(m_ctx.prompter, m_ctx.messages());
+}
+
+void TFBACnetSlaveSetAccess::bitbtn1Click()
+{
+    ACG_BACnet_in_Read->finishEditing();
+    ACG_BACnet_in_Write->finishEditing();
+    guarded(m_ctx.prompter, [&] {
+        if (Editor.Save(m_ctx.workspace().BACnet_Slave_File, m_ctx.prompter, m_ctx.messages()))
+            accept();
+    });
+}
+
+void TFBACnetSlaveSetAccess::Btn_CancelClick()
+{
+    reject();
+}
+
+void TFBACnetSlaveSetAccess::reject()
+{
+    for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
+        if (grid->isEditing()) {
+            grid->cancelEditing();
+            grid->setFocus();
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void TFBACnetSlaveSetAccess::Btn_DelRow_Click()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    if (Editor.Delete_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
+        rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+}
+
+void TFBACnetSlaveSetAccess::Btn_InsRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    Editor.Insert_Row(Visible_Page(), row);
+    rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+}
+
+void TFBACnetSlaveSetAccess::Btn_CopyRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    Editor.Copy_Row(Visible_Page(), grid->currentGridRow());
+}
+
+void TFBACnetSlaveSetAccess::Btn_PasteRowClick()
+{
+    GridView* grid = Visible_Grid();
+    grid->finishEditing();
+    const int row = grid->currentGridRow();
+    if (Editor.Paste_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
+        rowsChanged(Visible_Page(), row, row);
+}
+
+void TFBACnetSlaveSetAccess::ACG_BACnet_in_WriteComboChange(int row)
+{
+    Editor.Data_Type_Chosen(AccessPage::Write, row);
+    rowsChanged(AccessPage::Write, row, row);
+}
+
+bool TFBACnetSlaveSetAccess::ACG_BACnet_DblClickCell(GridView* grid, int row, int c)
+{
+    bool handled = false;
+    if (c == col::Eng_Unit && m_engUnit) {
+        const AccessPage page = grid == ACG_BACnet_in_Read ? AccessPage::Read : AccessPage::Write;
+        TextGrid& table = Editor.table(page);
+        if (auto text = m_engUnit->Choose_For_Cell(table.cell(row, c))) {
+            table.setCell(row, c, *text);
+            rowsChanged(page, row, row);
+        }
+        handled = true;
+    }
+    grid->autoSizeColumn(c);
+    return handled;
+}
+
+} // namespace fabrello::ui
