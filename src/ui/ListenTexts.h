@@ -16,6 +16,8 @@ inline constexpr int Source_File = 338;
 inline constexpr int Source_Refresh = 339;
 inline constexpr int Source_Refresh_Tip = 340;
 inline constexpr int Source_Port_Tip = 341;
+inline constexpr int Source_Browse = 342;
+inline constexpr int Source_Browse_Tip = 343; // also the caption of the file dialog
 
 // EnOcean access editor.
 inline constexpr int Learn = 1300;

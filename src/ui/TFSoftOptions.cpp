@@ -1,6 +1,7 @@
 #include "ui/TFSoftOptions.h"
 
 #include "shell/ProductIdentity.h"
+#include "ui/FileDialogs.h"
 #include "ui/Guarded.h"
 #include "ui/ListenTexts.h"
 #include "ui/TelegramListener.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace fabrello::ui {
 
@@ -135,6 +137,7 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     E_Replay_File = new QLineEdit(TS_Telegram_Source);
     E_Replay_File->setObjectName("E_Replay_File");
     L_Replay_File->setBuddy(E_Replay_File);
+    Btn_Replay_Browse = Make_Button(TS_Telegram_Source, "Btn_Replay_Browse");
     auto* sourceGrid = new QGridLayout;
     sourceGrid->setColumnMinimumWidth(0, 16);
     sourceGrid->addWidget(RB_Source_Serial, 0, 0, 1, 4);
@@ -148,7 +151,8 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     sourceGrid->addWidget(E_Source_Port, 4, 2, 1, 2, Qt::AlignLeft);
     sourceGrid->addWidget(RB_Source_Replay, 5, 0, 1, 4);
     sourceGrid->addWidget(L_Replay_File, 6, 1);
-    sourceGrid->addWidget(E_Replay_File, 6, 2, 1, 2);
+    sourceGrid->addWidget(E_Replay_File, 6, 2);
+    sourceGrid->addWidget(Btn_Replay_Browse, 6, 3);
     sourceGrid->setColumnStretch(2, 1);
     auto* sourceLayout = new QVBoxLayout(TS_Telegram_Source);
     sourceLayout->addWidget(L_Source);
@@ -177,6 +181,7 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
     for (QRadioButton* rb : {RB_Source_Serial, RB_Source_Network, RB_Source_Replay})
         connect(rb, &QRadioButton::toggled, this, &TFSoftOptions::Update_Source);
     connect(Btn_Refresh_Ports, &QPushButton::clicked, this, &TFSoftOptions::Btn_Refresh_PortsClick);
+    connect(Btn_Replay_Browse, &QPushButton::clicked, this, &TFSoftOptions::Btn_Replay_BrowseClick);
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Set_Lang();
@@ -214,6 +219,8 @@ void TFSoftOptions::Set_Lang()
     L_Source_Port->setText(qs(m[lt::Source_Port]));
     RB_Source_Replay->setText(qs(m[lt::Source_Replay]));
     L_Replay_File->setText(qs(m[lt::Source_File]));
+    Btn_Replay_Browse->setText(qs(m[lt::Source_Browse]));
+    Btn_Replay_Browse->setToolTip(qs(m[lt::Source_Browse_Tip]));
     // The dialog keeps its width unless a language's tab captions need more:
     // then it widens so that every tab shows whole.
     const int tabs = PC_Options->tabBar()->sizeHint().width();
@@ -340,6 +347,19 @@ void TFSoftOptions::Btn_Refresh_PortsClick()
     CB_Serial_Port->setEditText(typed);
 }
 
+void TFSoftOptions::Btn_Replay_BrowseClick()
+{
+    namespace lt = listen_text;
+    const shell::MessageTable& m = m_ctx.messages();
+    const std::filesystem::path given(ss(E_Replay_File->text().trimmed()));
+    const std::string folder = given.has_parent_path() ? given.parent_path().string() : std::string();
+    // A raw capture of a serial port may have any name: every file is offered.
+    const auto name = m_ctx.fileDialogs.Open_File_Name(this, m[lt::Source_Browse_Tip], folder,
+                                                       m[lt::Replay_Filter] + " (*)");
+    if (name)
+        E_Replay_File->setText(qs(*name));
+}
+
 void TFSoftOptions::Update_Source()
 {
     const bool serial = RB_Source_Serial->isChecked();
@@ -353,6 +373,7 @@ void TFSoftOptions::Update_Source()
         w->setEnabled(network);
     L_Replay_File->setEnabled(replay);
     E_Replay_File->setEnabled(replay);
+    Btn_Replay_Browse->setEnabled(replay);
 }
 
 void TFSoftOptions::Btn_OKClick()

@@ -55,6 +55,9 @@ public:
 
     // Telegram source page: the serial ports of the system listed anew.
     void Btn_Refresh_PortsClick();
+    // Asks for the replay file (starting in the folder of the one given) and
+    // puts its name in the field; a cancelled choice changes nothing.
+    void Btn_Replay_BrowseClick();
     void Update_Source();
 
     void Btn_OKClick();
@@ -88,6 +91,7 @@ private:
     QLabel* L_Serial_Port;
     QComboBox* CB_Serial_Port;
     QPushButton* Btn_Refresh_Ports;
+    QPushButton* Btn_Replay_Browse;
     QRadioButton* RB_Source_Network;
     QLabel* L_Source_Host;
     QLineEdit* E_Source_Host;

@@ -234,7 +234,22 @@ void ListenTest::optionsKeepTheTelegramSource()
     o->findChild<QLineEdit*>("E_Source_Host")->setText(" 127.0.0.1 ");
     o->findChild<QLineEdit*>("E_Source_Port")->setText("2000");
     o->findChild<QComboBox*>("CB_Serial_Port")->setEditText("/dev/ttyUSB0 - EnOcean USB 300");
-    o->findChild<QLineEdit*>("E_Replay_File")->setText("/tmp/a.txt");
+    // The replay file is typed, or chosen with Browse (which starts in the
+    // folder of the name typed); a cancelled choice keeps what was there.
+    auto* replay = o->findChild<QLineEdit*>("E_Replay_File");
+    auto* browse = o->findChild<QPushButton*>("Btn_Replay_Browse");
+    QVERIFY(!browse->isEnabled());
+    o->findChild<QRadioButton*>("RB_Source_Replay")->setChecked(true);
+    QVERIFY(browse->isEnabled());
+    replay->setText("/tmp/a.txt");
+    f.files.openNames = {std::nullopt, std::string("/tmp/b.txt")};
+    browse->click();
+    QCOMPARE(replay->text(), QString("/tmp/a.txt"));
+    browse->click();
+    QCOMPARE(replay->text(), QString("/tmp/b.txt"));
+    QCOMPARE(f.files.opened, 2);
+    replay->setText("/tmp/a.txt");
+    o->findChild<QRadioButton*>("RB_Source_Network")->setChecked(true);
     o->Btn_OKClick();
     const auto& s = f.ctx.settings();
     QCOMPARE(s.telegram_source, std::string("network"));
