@@ -13,12 +13,12 @@ namespace fabrello::bacnet {
 // write rows, then the object limit; nullopt when all pass.
 std::optional<std::string> Access_Check_Failure(const AccessTables& tables,
                                                 const shell::MessageTable& messages,
-                                                int nbyteIn = kDataArrayBytes,
-                                                int nbyteOut = kDataArrayBytes);
+                                                int nbyteIn = kBacnetArrayBytes,
+                                                int nbyteOut = kBacnetArrayBytes);
 
 // Runs the checks; a failure is shown as an error box and gives false.
 bool Controllo_dati(const AccessTables& tables, const shell::MessageTable& messages,
-                    Prompter& prompter, int nbyteIn = kDataArrayBytes,
-                    int nbyteOut = kDataArrayBytes);
+                    Prompter& prompter, int nbyteIn = kBacnetArrayBytes,
+                    int nbyteOut = kBacnetArrayBytes);
 
 } // namespace fabrello::bacnet

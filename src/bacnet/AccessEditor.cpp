@@ -18,8 +18,8 @@ const std::vector<int>& savedColumns()
 
 void AccessEditor::Load(const shell::Workspace& workspace)
 {
-    NByte_IN = kDataArrayBytes;
-    NByte_OUT = kDataArrayBytes;
+    NByte_IN = kBacnetArrayBytes;
+    NByte_OUT = kBacnetArrayBytes;
     Do_Copy_Read = false;
     Do_Copy_Write = false;
     Load_Access_Tables(workspace.ParGen_File, workspace.BACnet_Slave_File, tables);

@@ -17,8 +17,8 @@ public:
     AccessTables tables;
     bool Do_Copy_Read = false;
     bool Do_Copy_Write = false;
-    int NByte_IN = kDataArrayBytes;
-    int NByte_OUT = kDataArrayBytes;
+    int NByte_IN = kBacnetArrayBytes;
+    int NByte_OUT = kBacnetArrayBytes;
 
     TextGrid& table(AccessPage page) { return page == AccessPage::Read ? tables.read : tables.write; }
 

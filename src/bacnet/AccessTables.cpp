@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> positionValues()
 {
     std::vector<std::string> v;
-    for (int i = 0; i < kDataArrayBytes; ++i)
+    for (int i = 0; i < kBacnetArrayBytes; ++i)
         v.push_back(std::to_string(i));
     return v;
 }

@@ -16,7 +16,7 @@ namespace fabrello::bacnet {
 
 constexpr int kMaxObjects = 2000;        // rows per table and object limit
 constexpr int kMaxObjectsLongNames = 1000; // the same with 32-character names
-constexpr int kDataArrayBytes = 1500;    // NByte_IN and NByte_OUT
+constexpr int kBacnetArrayBytes = 1500;  // the BACnet data arrays: NByte_IN and NByte_OUT
 
 // The Data Type lists, in list order.
 const std::vector<std::string>& Read_Data_Types();

@@ -208,6 +208,13 @@ std::string Hex_Display(int64_t value)
     return buf;
 }
 
+std::string hex(uint64_t value, int digits)
+{
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return buf;
+}
+
 std::string Quoted_One_Line(std::string_view text)
 {
     std::string out = "\"";

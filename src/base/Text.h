@@ -40,4 +40,8 @@ std::string Quoted_One_Line(std::string_view text);
 // "0x" followed by upper-case hexadecimal digits, at least two.
 std::string Hex_Display(int64_t value);
 
+// "0x" followed by at least 'digits' upper-case hexadecimal digits, zeros in
+// front: hex(0x7000) is "0x07000", an address in the converter's memory.
+std::string hex(uint64_t value, int digits = 5);
+
 } // namespace fabrello

@@ -1,7 +1,8 @@
 #pragma once
 // The converter's memory as the boot loader sees it: the regions an update may
-// change and how. Both ends know this map: the updater checks that every file
-// fits its region before it sends anything, the device refuses anything else.
+// change and how, the protection word and the ports. Both ends know this map:
+// the updater checks that every file fits its region before it sends anything,
+// the device refuses anything else; the hand-off file is written from it.
 #include <cstdint>
 #include <span>
 
@@ -30,6 +31,17 @@ inline constexpr uint32_t kFirmwareStart = 0x08000;
 inline constexpr uint32_t kBank3Start = 0x80000;
 inline constexpr uint32_t kBank2Start = 0xA0000;
 inline constexpr uint32_t kChecksumRecordSize = 16;
+// Where an update writes its internal data (four bytes in the protected area).
+inline constexpr uint32_t kInternalDataAddress = 0x07810;
+
+// The word that unlocks the protected area, written at kProtectedStart.
+inline constexpr uint16_t kProtectionWord = 0x027E;
+
+// The converter's UDP ports: the boot loader answers on two (the second for a
+// client that cannot use the first), the application on its own.
+inline constexpr uint16_t kBootPort = 2008;
+inline constexpr uint16_t kBootPortSec = 2007;
+inline constexpr uint16_t kApplicationPort = 10000;
 
 // Every region, by address.
 std::span<const Region> Device_Regions();

@@ -6,6 +6,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/Text.h"
 #include "commission/ConfigDiff.h"
 #include "enocean/EngineeringValue.h"
 #include "enocean/EnOceanFile.h"
@@ -31,13 +32,6 @@ namespace {
 
 using nlohmann::ordered_json;
 using namespace runtime;
-
-std::string hex(uint64_t v, int digits)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(v));
-    return buf;
-}
 
 std::string hexBytes(std::span<const uint8_t> bytes)
 {

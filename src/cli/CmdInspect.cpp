@@ -18,13 +18,6 @@ namespace {
 using nlohmann::ordered_json;
 using namespace image;
 
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 std::string octets(const std::array<uint8_t, 4>& a)
 {
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "."
@@ -65,7 +58,7 @@ ordered_json jsonVars(const std::vector<TEnOcean_Var_Info>& vars, uint32_t addre
                      {"bitSize", vars[i].BitSize},
                      {"bitOffset", vars[i].BitOffset},
                      {"position", vars[i].Position},
-                     {"size", vars[i].Size}});
+                     {"bitStart", vars[i].BitStart}});
     return a;
 }
 
@@ -122,7 +115,7 @@ ordered_json toJson(const InspectReport& r)
     j["bank1"] = b1;
 
     ordered_json b2 = {{"present", r.Present[1]}, {"size", r.Size[1]}, {"address", kBank2Address}};
-    if (r.Present[1] && r.Size[1] >= 8) {
+    if (r.Present[1] && r.Size[1] >= kTableHeaderSize) {
         b2["deviceCount"] = r.DeviceCount;
         b2["firstDevice"] = r.FirstDeviceAddress;
         ordered_json devices = ordered_json::array();
@@ -256,7 +249,7 @@ void printVars(std::ostream& o, const std::vector<TEnOcean_Var_Info>& vars, uint
     for (size_t i = 0; i < vars.size(); ++i)
         o << "          " << kind << " " << i + 1 << " at " << hex(address + kVarInfoSize * i)
           << ": bit size " << vars[i].BitSize << ", bit offset " << vars[i].BitOffset << ", position "
-          << vars[i].Position << ", start bit " << vars[i].Size << "\n";
+          << vars[i].Position << ", start bit " << vars[i].BitStart << "\n";
 }
 
 void printEeps(std::ostream& o, const std::vector<TEnOcean_Eep_Info>& eeps, uint32_t address,

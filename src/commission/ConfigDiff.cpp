@@ -6,6 +6,7 @@
 #include "enocean/EnOceanFile.h"
 #include "image/BankFormat.h"
 #include "image/DeviceImage.h"
+#include "mqtt/DataType.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,13 +100,6 @@ DiffSide Load_Side(const std::filesystem::path& dir, const shell::Workspace& pro
 namespace {
 
 using Rep = image::InspectReport;
-
-std::string hex(uint64_t v, int digits)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%0*llX", digits, static_cast<unsigned long long>(v));
-    return buf;
-}
 
 
 std::string octets(const std::array<uint8_t, 4>& a)
@@ -311,7 +305,7 @@ void diffDevices(Differ& d, const Rep& a, const Rep& b, const EepNumbers& number
                                 [&](const Var& v, const Var& w, const std::string& var) {
                                     const std::string varName = caseName + ", " + var;
                                     d.changed(varName, "position", n(v.Position), n(w.Position));
-                                    d.changed(varName, "start bit", n(v.Size), n(w.Size));
+                                    d.changed(varName, "start bit", n(v.BitStart), n(w.BitStart));
                                 },
                                 [&](const Var& v, const std::string& var) {
                                     d.removed(caseName + ", " + var, "position " + n(v.Position));
@@ -348,16 +342,6 @@ void diffDevices(Differ& d, const Rep& a, const Rep& b, const EepNumbers& number
         });
 }
 
-const char* typeName(uint32_t code)
-{
-    switch (code) {
-    case 1: return "Int";
-    case 2: return "Float";
-    case 3: return "Base64";
-    default: return "String";
-    }
-}
-
 std::string triggers(uint32_t options)
 {
     std::string s;
@@ -382,7 +366,7 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
             d.changed(name, "description", Quoted_One_Line(p.Description), Quoted_One_Line(q.Description));
             d.changed(name, "retained", n(p.Retained), n(q.Retained));
             d.changed(name, "QoS", n(p.QoS), n(q.QoS));
-            d.changed(name, "data type", typeName(p.Type_Data), typeName(q.Type_Data));
+            d.changed(name, "data type", mqtt::Data_Type_Name(p.Type_Data), mqtt::Data_Type_Name(q.Type_Data));
             d.changed(name, "dimension", n(p.Length), n(q.Length));
             d.changed(name, "position", n(p.Position), n(q.Position));
             d.changed(name, "triggers", triggers(p.Options), triggers(q.Options));
@@ -410,7 +394,7 @@ void diffTopics(Differ& d, const Rep& a, const Rep& b)
         subs(a.MQTT), subs(b.MQTT), [](const Sub& s) { return "subscribe topic " + Quoted_One_Line(s.Topic); },
         [&](const Sub& s, const Sub& t, const std::string& name) {
             d.changed(name, "QoS", n(s.QoS), n(t.QoS));
-            d.changed(name, "data type", typeName(s.Data->Type_SubData), typeName(t.Data->Type_SubData));
+            d.changed(name, "data type", mqtt::Data_Type_Name(s.Data->Type_SubData), mqtt::Data_Type_Name(t.Data->Type_SubData));
             d.changed(name, "dimension", n(s.Data->Length), n(t.Data->Length));
             d.changed(name, "position", n(s.Data->Position), n(t.Data->Position));
             d.changed(name, "template", Quoted_One_Line(s.Data->Input_Template), Quoted_One_Line(t.Data->Input_Template));

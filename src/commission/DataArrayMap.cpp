@@ -1,6 +1,7 @@
 #include "commission/DataArrayMap.h"
 
 #include "commission/FindingMessages.h"
+#include "mqtt/DataType.h"
 
 #include "base/IntFromText.h"
 #include "base/Text.h"
@@ -22,16 +23,6 @@ std::string hex2(int32_t v)
     return buf;
 }
 
-
-const char* typeName(uint32_t code)
-{
-    switch (code) {
-    case 1: return "Int";
-    case 2: return "Float";
-    case 3: return "Base64";
-    default: return "String";
-    }
-}
 
 std::string bitsText(uint8_t mask)
 {
@@ -71,7 +62,7 @@ void addTopics(std::vector<MapTopic>& out, bool publish, const image::TMQTT& m)
             t.Position = s.Position;
             t.Length = s.Length;
         }
-        t.Inside = t.Position + t.Length <= kArrayBytes;
+        t.Inside = t.Position + t.Length <= kDataArrayBytes;
         out.push_back(std::move(t));
     }
 }
@@ -125,9 +116,11 @@ int DataArrayMap::Used_Bytes() const
 DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCatalog_EnOcean& catalog)
 {
     DataArrayMap map;
-    map.Bytes.resize(kArrayBytes);
+    map.Bytes.resize(kDataArrayBytes);
 
-    // Variables in the order the compiler lays them into bank 2.
+    // Variables in the order of the EnOcean file. Bank 2 holds them grouped by
+    // case record: when the variables of two cases interleave in the file, the
+    // compiler's order differs from this one (within a case it is the same).
     for (size_t d = 0; d < files.Devices.size(); ++d) {
         const auto& dev = *files.Devices[d];
         for (size_t e = 0; e < dev.UnidirectionalList.size(); ++e) {
@@ -160,7 +153,7 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
                 m.First_Bit = int64_t(uint32_t(var.FPosition)) * 8 + uint32_t(var.FBitStart);
                 const uint32_t bits = uint32_t(var.FBitSize);
                 m.End_Bit = m.First_Bit + (bits > 64 ? 0 : bits);
-                m.Inside = m.End_Bit <= int64_t(kArrayBytes) * 8;
+                m.Inside = m.End_Bit <= int64_t(kDataArrayBytes) * 8;
                 map.Variables.push_back(std::move(m));
             }
         }
@@ -169,15 +162,15 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
     addTopics(map.Subscribe, false, files.Topics);
 
     // Bytes touched by each user, counted first so every list is allocated once.
-    const int64_t arrayBits = int64_t(kArrayBytes) * 8;
+    const int64_t arrayBits = int64_t(kDataArrayBytes) * 8;
     auto bitRange = [&](const MapVariable& v) {
         return std::pair{std::max<int64_t>(v.First_Bit, 0), std::min(v.End_Bit, arrayBits)};
     };
     auto byteRange = [&](const MapTopic& t) {
-        return std::pair{std::min<int64_t>(t.Position, kArrayBytes),
-                         std::min<int64_t>(t.Position + t.Length, kArrayBytes)};
+        return std::pair{std::min<int64_t>(t.Position, kDataArrayBytes),
+                         std::min<int64_t>(t.Position + t.Length, kDataArrayBytes)};
     };
-    std::vector<uint32_t> writers(kArrayBytes), readers(kArrayBytes), receivers(kArrayBytes);
+    std::vector<uint32_t> writers(kDataArrayBytes), readers(kDataArrayBytes), receivers(kDataArrayBytes);
     for (const auto& v : map.Variables) {
         auto [first, end] = bitRange(v);
         if (first < end)
@@ -190,7 +183,7 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
     for (const auto& t : map.Subscribe)
         for (auto [b, end] = byteRange(t); b < end; ++b)
             ++receivers[size_t(b)];
-    for (size_t b = 0; b < size_t(kArrayBytes); ++b) {
+    for (size_t b = 0; b < size_t(kDataArrayBytes); ++b) {
         map.Bytes[b].Writers.reserve(writers[b]);
         map.Bytes[b].Readers.reserve(readers[b]);
         map.Bytes[b].Receivers.reserve(receivers[b]);
@@ -213,7 +206,7 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
         for (auto [b, end] = byteRange(map.Subscribe[i]); b < end; ++b)
             map.Bytes[size_t(b)].Receivers.push_back(i);
 
-    for (int b = 0; b < kArrayBytes; ++b) {
+    for (int b = 0; b < kDataArrayBytes; ++b) {
         const auto& byte = map.Bytes[size_t(b)];
         if (!byte.Used())
             continue;
@@ -237,14 +230,14 @@ std::string Map_Text(const DataArrayMap& map)
             o << "  written by " << map.Variables[w.Variable].Label() << bitsText(w.Bits) << "\n";
         for (uint32_t s : users.Receivers) {
             const auto& t = map.Subscribe[s];
-            o << "  written by " << t.Label() << " (" << typeName(t.Type) << ", " << lengthText(t.Length) << ")\n";
+            o << "  written by " << t.Label() << " (" << mqtt::Data_Type_Name(t.Type) << ", " << lengthText(t.Length) << ")\n";
         }
         for (uint32_t p : users.Readers) {
             const auto& t = map.Publish[p];
-            o << "  read by " << t.Label() << " (" << typeName(t.Type) << ", " << lengthText(t.Length) << ")\n";
+            o << "  read by " << t.Label() << " (" << mqtt::Data_Type_Name(t.Type) << ", " << lengthText(t.Length) << ")\n";
         }
     }
-    o << map.Used_Bytes() << " of " << kArrayBytes << " bytes in use\n";
+    o << map.Used_Bytes() << " of " << kDataArrayBytes << " bytes in use\n";
     return o.str();
 }
 
@@ -252,7 +245,7 @@ std::string Map_Json(const DataArrayMap& map)
 {
     using nlohmann::ordered_json;
     ordered_json j;
-    j["size"] = kArrayBytes;
+    j["size"] = kDataArrayBytes;
     j["used"] = map.Used_Bytes();
     ordered_json vars = ordered_json::array();
     for (const auto& v : map.Variables)
@@ -271,7 +264,7 @@ std::string Map_Json(const DataArrayMap& map)
         for (const auto& t : rows)
             a.push_back({{"row", t.Row},
                          {"topic", t.Topic},
-                         {"dataType", typeName(t.Type)},
+                         {"dataType", mqtt::Data_Type_Name(t.Type)},
                          {"position", t.Position},
                          {"dimension", t.Length},
                          {"inside", t.Inside}});

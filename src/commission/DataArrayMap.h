@@ -1,8 +1,10 @@
 #pragma once
-// The converter's internal data array (1440 bytes) and who uses each byte:
+// The converter's internal data array (shell/DataArraySize.h) and who uses each byte:
 // the EnOcean variables that write bits into it, the publish rows that read
 // bytes out of it, and the subscribe rows that write received values into it.
 // The two editors never look at each other; only this map joins them.
+#include "shell/DataArraySize.h"
+
 #include "commission/Project.h"
 #include "enocean/Catalog.h"
 #include "shell/Message.h"
@@ -13,7 +15,7 @@
 
 namespace fabrello::commission {
 
-constexpr int kArrayBytes = 1440;
+using shell::kDataArrayBytes;
 
 // One EnOcean variable the converter gets (Smart ACK EEPs and variables of
 // cases the catalogue does not know are not compiled, so they are not here).
@@ -78,13 +80,13 @@ struct DataArrayMap {
 
     // Per byte: who writes and reads it.
     struct Byte {
-        std::vector<MapRange::Writer> Writers; // EnOcean variables, in compile order
+        std::vector<MapRange::Writer> Writers; // EnOcean variables, in the order of Variables
         std::vector<uint32_t> Readers;         // publish rows (index into Publish)
         std::vector<uint32_t> Receivers;       // subscribe rows (index into Subscribe)
         bool Used() const { return !Writers.empty() || !Readers.empty() || !Receivers.empty(); }
         bool operator==(const Byte&) const = default;
     };
-    std::vector<Byte> Bytes; // kArrayBytes entries
+    std::vector<Byte> Bytes; // kDataArrayBytes entries
 
     int Used_Bytes() const;
 };

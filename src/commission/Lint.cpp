@@ -47,13 +47,6 @@ constexpr const char* kEnOcean = "EnOcean.xml";
 constexpr const char* kTopics = "MQTT_Set_Topic.xml";
 constexpr const char* kParGen = "ParGen.xml";
 
-std::string hex8(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%08llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 using shell::Message;
 using shell::Msg;
 
@@ -89,7 +82,7 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
         if (!id)
             add("D004", Level::Error, Msg(msg::kD004NotNumber));
         else if (*id < 0 || *id > 0xFFFFFFFFll)
-            add("D004", Level::Error, Msg(msg::kD004TooWide, {hex8(uint64_t(*id) & 0xFFFFFFFFu)}));
+            add("D004", Level::Error, Msg(msg::kD004TooWide, {hex(uint64_t(*id) & 0xFFFFFFFFu, 8)}));
         else if (*id == 0)
             add("D002", Level::Error, Msg(msg::kD002));
         else if (*id == 0xFFFFFFFFll)
@@ -98,7 +91,7 @@ void deviceFindings(const ProjectFiles& f, const DataArrayMap& map, std::vector<
             uint32_t stored = uint32_t(uint64_t(*id));
             auto [it, fresh] = firstWithId.emplace(stored, d);
             if (!fresh)
-                add("D001", Level::Warning, Msg(msg::kD001, {std::to_string(it->second + 1), hex8(stored)}));
+                add("D001", Level::Warning, Msg(msg::kD001, {std::to_string(it->second + 1), hex(stored, 8)}));
         }
         for (; skipped < map.Skipped.size() && map.Skipped[skipped].Device == d; ++skipped) {
             const auto& eep = *dev.UnidirectionalList[map.Skipped[skipped].Eep];
@@ -163,7 +156,7 @@ void overlapGroups(std::vector<Span>& spans, OnGroup onGroup)
 void bitOverlapFindings(const DataArrayMap& map, std::vector<Finding>& out)
 {
     const auto& vars = map.Variables;
-    const int64_t arrayBits = int64_t(kArrayBytes) * 8;
+    const int64_t arrayBits = int64_t(kDataArrayBytes) * 8;
     std::vector<Span> spans;
     for (uint32_t i = 0; i < vars.size(); ++i) {
         const int64_t first = std::max<int64_t>(vars[i].First_Bit, 0), end = std::min(vars[i].End_Bit, arrayBits);
@@ -207,8 +200,8 @@ void receiverFindings(const DataArrayMap& map, std::vector<Finding>& out)
     std::vector<Span> rows;
     for (uint32_t i = 0; i < map.Subscribe.size(); ++i) {
         const auto& t = map.Subscribe[i];
-        const int64_t first = std::min<int64_t>(t.Position, kArrayBytes);
-        const int64_t end = std::min<int64_t>(t.Position + t.Length, kArrayBytes);
+        const int64_t first = std::min<int64_t>(t.Position, kDataArrayBytes);
+        const int64_t end = std::min<int64_t>(t.Position + t.Length, kDataArrayBytes);
         if (first >= 0 && first < end)
             rows.push_back({first, end, i});
     }
@@ -229,7 +222,7 @@ void receiverFindings(const DataArrayMap& map, std::vector<Finding>& out)
     std::vector<std::pair<size_t, uint32_t>> joined; // (first group met, variable)
     for (uint32_t v = 0; v < vars.size(); ++v) {
         const int64_t first = std::max<int64_t>(vars[v].First_Bit, 0) / 8;
-        const int64_t end = (std::min(vars[v].End_Bit, int64_t(kArrayBytes) * 8) + 7) / 8;
+        const int64_t end = (std::min(vars[v].End_Bit, int64_t(kDataArrayBytes) * 8) + 7) / 8;
         if (first >= end)
             continue;
         auto from = std::partition_point(groups.begin(), groups.end(), [&](const Group& g) { return g.End <= first; });
@@ -321,7 +314,7 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
     std::vector<uint32_t> under;
     for (const auto& t : map.Publish) {
         const int64_t first = t.Position;
-        const int64_t end = std::min<int64_t>(t.Position + t.Length, kArrayBytes);
+        const int64_t end = std::min<int64_t>(t.Position + t.Length, kDataArrayBytes);
         bool anyWritten = false;
         under.clear();
         for (int64_t b = first; b < end; ++b) {
@@ -333,7 +326,7 @@ void arrayFindings(const DataArrayMap& map, std::vector<Finding>& out)
         }
         std::sort(under.begin(), under.end());
         under.erase(std::unique(under.begin(), under.end()), under.end());
-        if (first < kArrayBytes && end > first && !anyWritten)
+        if (first < kDataArrayBytes && end > first && !anyWritten)
             out.push_back(Make_Finding("A002", Level::Warning, kTopics, t.Label_Message(),
                                        Msg(msg::kA002, {Bytes_Message(first, end - 1)})));
         for (uint32_t v : under) {

@@ -1,6 +1,7 @@
 #include "device/Converter.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 #include "image/Inspector.h"
 
 #include <poll.h>
@@ -13,20 +14,6 @@
 namespace fabrello::device {
 
 namespace {
-
-std::string hex32(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%08X", v);
-    return b;
-}
-
-std::string hex8(unsigned v)
-{
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%02X", v & 0xFF);
-    return b;
-}
 
 const char* outcomeText(runtime::ReceiveOutcome o)
 {
@@ -265,8 +252,8 @@ void Converter::feed(std::span<const uint8_t> bytes, int64_t nowMs)
         if (m_options.verbose) {
             std::string line = "telegram ";
             if (report.Telegram) {
-                line += hex32(report.Telegram->Sender) + " RORG " + hex8(report.Telegram->Rorg) + " status "
-                    + hex8(report.Telegram->Status) + " " + std::to_string(report.Telegram->Dbm) + " dBm: ";
+                line += hex(report.Telegram->Sender, 8) + " RORG " + hex(report.Telegram->Rorg, 2) + " status "
+                    + hex(report.Telegram->Status, 2) + " " + std::to_string(report.Telegram->Dbm) + " dBm: ";
             }
             line += runtime::Outcome_Text(report.What);
             say(line);
@@ -278,7 +265,7 @@ void Converter::feed(std::span<const uint8_t> bytes, int64_t nowMs)
                         bytesText += "-" + std::to_string(v.Write.end - 1);
                     bytesText += ":";
                     for (size_t b = v.Write.first; b < v.Write.end; ++b)
-                        bytesText += " " + hex8(array.At(b));
+                        bytesText += " " + hex(array.At(b), 2);
                     say(bytesText);
                 }
         }

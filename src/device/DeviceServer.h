@@ -28,9 +28,9 @@ struct Faults {
 };
 
 struct Ports {
-    uint16_t boot = kBootPort;
-    uint16_t bootSec = kBootPortSec;
-    uint16_t application = kApplicationPort;
+    uint16_t boot = boot::kBootPort;
+    uint16_t bootSec = boot::kBootPortSec;
+    uint16_t application = boot::kApplicationPort;
 };
 
 // Thrown when a port cannot be bound (in use, or not a local address).

@@ -7,6 +7,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/Text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,13 +28,6 @@ namespace {
 constexpr const char* kBankFiles[3] = {"bank1.bin", "bank2.bin", "bank3.bin"};
 constexpr const char* kFirmwareFile = "SimZRC.sim";
 constexpr const char* kInternalFile = "internal.bin";
-
-std::string hex(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%05X", v);
-    return buf;
-}
 
 Answer refuse(Status s, std::string why = {})
 {
@@ -210,7 +204,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         return {};
     }
     // The application answers only the two requests above.
-    if (localPort == kApplicationPort)
+    if (localPort == boot::kApplicationPort)
         return refuse(Status::Bad_Request, "the application port takes only go-to-boot");
     if (!m_bootMode)
         return refuse(Status::Not_Boot_Mode);
@@ -222,7 +216,7 @@ Answer SimulatedDevice::execute(const Packet& p, const boot::Endpoint& from, uin
         if (payload.size() != 2 && payload.size() != 4)
             return refuse(Status::Bad_Request, "the protection word is 2 or 4 bytes");
         const uint32_t word = payload.size() == 2 ? boot::Get_U16(payload, 0) : boot::Get_U32(payload, 0);
-        if (word != kProtectionWord) {
+        if (word != boot::kProtectionWord) {
             m_unlocked = false;
             return refuse(Status::Locked, "wrong protection word");
         }

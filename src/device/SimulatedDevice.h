@@ -25,11 +25,6 @@
 
 namespace fabrello::device {
 
-inline constexpr uint16_t kProtectionWord = 0x027E;
-inline constexpr uint16_t kBootPort = 2008;
-inline constexpr uint16_t kBootPortSec = 2007;
-inline constexpr uint16_t kApplicationPort = 10000;
-
 class SimulatedDevice : public boot::RequestHandler {
 public:
     // Loads the active state from 'stateDir' (created when missing): bank1.bin

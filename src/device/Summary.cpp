@@ -2,6 +2,8 @@
 
 #include "image/Inspector.h"
 
+#include "base/Text.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -12,13 +14,6 @@ std::string octets(const std::array<uint8_t, 4>& a)
 {
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "."
            + std::to_string(a[3]);
-}
-
-std::string hex(uint32_t v, int digits)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%0*X", digits, v);
-    return buf;
 }
 
 size_t variableCount(const image::TEnOcean_Eep_Info& e)

@@ -5,6 +5,8 @@
 // enabling rules of each mode, and the check on OK. Choices are positions in
 // the display lists of the catalogue, so they address its entries directly.
 // The dialog only mirrors Box() into its combo boxes and calls Choose().
+#include "shell/DataArraySize.h"
+
 #include "base/Prompter.h"
 #include "enocean/Catalog.h"
 #include "enocean/EnOceanModel.h"
@@ -26,8 +28,7 @@ extern const std::array<const char*, 8> kBitStartItems; // "0" to "7"
 constexpr int kSmartAckRorgPosition = 3;
 constexpr int kSmartAckFuncPosition = 9;
 
-// The converter's data array, where each variable's Position names a byte.
-constexpr int kDataArrayBytes = 1440;
+using shell::kDataArrayBytes;
 
 struct VarBoxState {
     std::vector<std::string> Items;

@@ -97,13 +97,6 @@ private:
     }
 };
 
-std::string hex4(unsigned value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04X", value & 0xFFFFu);
-    return buf;
-}
-
 } // namespace
 
 std::string Gsdml_Fixed_Part_2(int year, int month, int day)
@@ -147,8 +140,8 @@ GsdmlValues Read_Gsdml_Values(const std::filesystem::path& parGenFile)
 std::string Gsdml_Document(const GsdmlValues& values)
 {
     using shell::ProductIdentity;
-    const std::string vendorId = hex4(ProductIdentity::Profinet_Vendor_ID);
-    const std::string deviceId = hex4(ProductIdentity::Profinet_Device_ID);
+    const std::string vendorId = hex(ProductIdentity::Profinet_Vendor_ID, 4);
+    const std::string deviceId = hex(ProductIdentity::Profinet_Device_ID, 4);
     const std::string inputLength = std::to_string(values.inputLength);
     const std::string outputLength = std::to_string(values.outputLength);
     const std::string_view station = values.stationName;

@@ -4,6 +4,8 @@
 // uses the bank bytes as its own data structures, pointers included, so every
 // pointer is a device address (the bank's address plus an offset) and every
 // record is packed without padding.
+#include "boot/MemoryMap.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,22 +17,91 @@ namespace fabrello::image {
 
 constexpr size_t kBankCapacity = 131072; // offsets 0 ... 0x1FFFF
 
-constexpr uint32_t kBank1Address = 0x07000; // GeneralBlock
-constexpr uint32_t kBank2Address = 0xA0000; // EnOcean tables
-constexpr uint32_t kBank3Address = 0x80000; // MQTT configuration
+constexpr uint32_t kBank1Address = boot::kBank1Start; // GeneralBlock
+constexpr uint32_t kBank2Address = boot::kBank2Start; // EnOcean tables
+constexpr uint32_t kBank3Address = boot::kBank3Start; // MQTT configuration
 
-// Sizes of the records as they lie in the banks.
+// The records as they lie in the banks: each field's offset inside its record
+// and each record's size. The writers write the fields at these offsets (a
+// RecordWriter checks them), the inspector reads them from there.
+
+// Bank 2 (EnOceanTables.h). The table header: the device count and the
+// address of the first device record.
+namespace table_at {
+constexpr size_t DeviceCount = 0, FirstDevice = 4;
+} // namespace table_at
+constexpr size_t kTableHeaderSize = 8;
+
+namespace id_at {
+constexpr size_t Id = 0, SecurityOption = 4, SecAdd = 8, UniEepNum = 12, UniEepAdd = 16, SAEepNum = 20,
+                 SAEepAdd = 24;
+} // namespace id_at
 constexpr size_t kIdInfoSize = 28;
+
+namespace security_at {
+constexpr size_t PreSharedKey = 0, PrivateKey = 16, RollingCode = 32, RLCAlgorithm = 36, RLCTx = 37,
+                 MACAlgorithm = 38, DataEncryption = 39, SenderIsPTM = 40, UnusedChar = 41, UnusedShort = 42;
+} // namespace security_at
 constexpr size_t kSecurityInfoSize = 44;
+constexpr size_t kKeySize = 16; // PreSharedKey and PrivateKey
+
+namespace eep_at {
+constexpr size_t Rorg = 0, CaseNum = 4, CaseAdd = 8;
+} // namespace eep_at
 constexpr size_t kEepInfoSize = 12;
+
+namespace case_at {
+constexpr size_t InCaseIdSize = 0, InCaseIdOffset = 4, InCase = 8, InVarNum = 12, InVarAdd = 16,
+                 OutCaseIdSize = 20, OutCaseIdOffset = 24, OutCase = 28, OutVarNum = 32, OutVarAdd = 36;
+} // namespace case_at
 constexpr size_t kCaseInfoSize = 40;
+
+namespace var_at {
+constexpr size_t BitSize = 0, BitOffset = 4, Position = 8, BitStart = 12;
+} // namespace var_at
 constexpr size_t kVarInfoSize = 16;
+
+// Bank 3 (MqttConfig.h). A text in the firmware's string record: pointer,
+// length, pointer again.
+namespace string_at {
+constexpr size_t Pointer = 0, Len = 4, Pointer_Again = 8;
+} // namespace string_at
 constexpr size_t kMqttStringSize = 12;
-constexpr size_t kSubscribeDataSize = 27;
-constexpr size_t kPublishDataSize = 49;
+
+// The fixed TMQTT record at offset 0, its connection and will records inside it.
+namespace mqtt_at {
+constexpr size_t Mode = 0, Time_Poll = 4, Server_Address = 8, Server_Port = 12;
+constexpr size_t Connect_Struct_ID = 14, Connect_Struct_Version = 18, MQTTVersion = 22, ClientID = 23,
+                 KeepAliveInterval = 35, CleanSession = 37, WillFlag = 38;
+constexpr size_t Will_Struct_ID = 39, Will_Struct_Version = 43, Will_TopicName = 47, Will_WillMessage = 59,
+                 Will_Retained = 71, Will_QoS = 72;
+constexpr size_t Username = 73, Password = 85;
+constexpr size_t Topic_Filter_Count = 97, Topic_Filters = 101, Topic_Filter_QoS = 105, Subscribe_Data = 109,
+                 Publish_Topic_Count = 113, Publish_Data = 117;
+constexpr size_t TLS_Flag = 121, TLS_Server_Authentication = 125, TLS_Server_Cert = 129,
+                 TLS_Server_Cert_Len = 133, TLS_Client_Authentication = 137, TLS_Client_Cert = 141,
+                 TLS_Client_Cert_Len = 145, TLS_Client_Key = 149, TLS_Client_Key_Len = 153,
+                 TLS_Client_Key_Password = 157, TLS_Client_Key_Pass = 161, NTP_Server_Address = 165,
+                 NTP_Server_Poll = 169;
+} // namespace mqtt_at
+constexpr size_t kStructIdSize = 4;       // "MQTC", "MQTW"
 constexpr size_t kMqttRecordSize = 173;   // TMQTT, offsets 0 ... 172
 constexpr uint32_t kSharedEmptyText = 173; // the single 0 byte after TMQTT
 constexpr size_t kMqttFixedSize = 174;     // TMQTT and the shared 0 byte
+constexpr size_t kTopicFilterQoSSize = 4;  // one QoS value of the subscriptions
+
+namespace subscribe_at {
+constexpr size_t Position = 0, Length = 4, Type_SubData = 8, Input_Template = 12, Output_Template = 16,
+                 IP_Address = 20, Port = 24, Proto = 26;
+} // namespace subscribe_at
+constexpr size_t kSubscribeDataSize = 27;
+
+namespace publish_at {
+constexpr size_t Description = 0, Publish_Topic = 4, Retained = 16, QoS = 17, Input_Template = 21,
+                 Output_Template = 25, Source_IP_Address = 29, Position = 33, Length = 37, Type_Data = 39,
+                 Timer = 41, Options = 45;
+} // namespace publish_at
+constexpr size_t kPublishDataSize = 49;
 
 // Throws fabrello::Error telling that 'needed' bytes do not fit bank 'bank'.
 [[noreturn]] void Throw_Bank_Overflow(int bank, const char* content, uint64_t needed);
@@ -97,6 +168,41 @@ private:
     uint8_t* m_data;
     size_t m_capacity;
     size_t m_pos = 0;
+};
+
+// Writes one record field by field through a BankWriter, each field at its
+// offset from the record's start: a field written where its offset does not
+// lie, or a record that does not end at its size, throws as Expect does.
+class RecordWriter {
+public:
+    explicit RecordWriter(BankWriter& w) : m_w(w), m_start(w.Offset()) {}
+
+    void U8(size_t at, uint32_t v)
+    {
+        place(at);
+        m_w.U8(v);
+    }
+    void U16(size_t at, uint32_t v)
+    {
+        place(at);
+        m_w.U16(v);
+    }
+    void U32(size_t at, uint32_t v)
+    {
+        place(at);
+        m_w.U32(v);
+    }
+    void Bytes(size_t at, const uint8_t* p, size_t n)
+    {
+        place(at);
+        m_w.Bytes(p, n);
+    }
+    void End(size_t size) const { place(size); }
+
+private:
+    void place(size_t at) const { m_w.Expect(m_start + at, "record field"); }
+    BankWriter& m_w;
+    size_t m_start;
 };
 
 // Reads little-endian values of a bank by offset; reads outside give 0 and are

@@ -86,7 +86,7 @@ public:
         v.BitSize = var.U32(BitSize);
         v.BitOffset = var.U32(BitOffs);
         v.Position = var.U32(Position);
-        v.Size = var.U32(BitStart);
+        v.BitStart = var.U32(BitStart);
         // Variables of catalogue cases with the same identification share one
         // case record: the device can tell telegrams apart only by those values.
         TEnOcean_Eep_Info& eep = *m_eep;
@@ -127,19 +127,23 @@ private:
 void writeVars(BankWriter& w, const std::vector<TEnOcean_Var_Info>& vars)
 {
     for (const auto& v : vars) {
-        w.U32(v.BitSize);
-        w.U32(v.BitOffset);
-        w.U32(v.Position);
-        w.U32(v.Size);
+        RecordWriter r(w);
+        r.U32(var_at::BitSize, v.BitSize);
+        r.U32(var_at::BitOffset, v.BitOffset);
+        r.U32(var_at::Position, v.Position);
+        r.U32(var_at::BitStart, v.BitStart);
+        r.End(kVarInfoSize);
     }
 }
 
 void writeEeps(BankWriter& w, const std::vector<TEnOcean_Eep_Info>& eeps)
 {
     for (const auto& e : eeps) {
-        w.U32(e.Rorg);
-        w.U32(e.CaseNum);
-        w.U32(e.CaseAdd);
+        RecordWriter r(w);
+        r.U32(eep_at::Rorg, e.Rorg);
+        r.U32(eep_at::CaseNum, e.CaseNum);
+        r.U32(eep_at::CaseAdd, e.CaseAdd);
+        r.End(kEepInfoSize);
     }
 }
 
@@ -174,7 +178,7 @@ void Read_EnOcean_Tables_Xml(EnOceanDeviceTable& devices, std::string_view xml,
 
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices)
 {
-    uint64_t size = 8 + (kIdInfoSize + kSecurityInfoSize) * uint64_t(devices.size());
+    uint64_t size = kTableHeaderSize + (kIdInfoSize + kSecurityInfoSize) * uint64_t(devices.size());
     forEachEep(devices, [&](const TEnOcean_Eep_Info& e) {
         size += kEepInfoSize + kCaseInfoSize * uint64_t(e.CaseTable.size());
         for (const auto& c : e.CaseTable)
@@ -189,7 +193,7 @@ size_t Layout_EnOcean_Tables(EnOceanDeviceTable& devices, uint32_t base)
     if (size > kBankCapacity)
         Throw_Bank_Overflow(2, "EnOcean tables", size);
 
-    uint32_t addr = base + 8 + uint32_t(kIdInfoSize * devices.size());
+    uint32_t addr = base + uint32_t(kTableHeaderSize + kIdInfoSize * devices.size());
     for (auto& d : devices) {
         d.SecAdd = addr;
         addr += kSecurityInfoSize;
@@ -225,32 +229,38 @@ size_t Serialise_EnOcean_Tables(const EnOceanDeviceTable& devices, uint32_t base
                                 size_t capacity)
 {
     BankWriter w(bank, capacity);
-    w.U32(uint32_t(devices.size()));
-    w.U32(base + 8);
+    RecordWriter header(w);
+    header.U32(table_at::DeviceCount, uint32_t(devices.size()));
+    header.U32(table_at::FirstDevice, base + uint32_t(kTableHeaderSize));
+    header.End(kTableHeaderSize);
     for (const auto& d : devices) {
-        w.U32(d.Id);
-        w.U32(d.SecurityOption);
-        w.U32(d.SecAdd);
-        w.U32(d.UniEepNum);
-        w.U32(d.UniEepAdd);
-        w.U32(d.SAEepNum);
-        w.U32(d.SAEepAdd);
+        RecordWriter r(w);
+        r.U32(id_at::Id, d.Id);
+        r.U32(id_at::SecurityOption, d.SecurityOption);
+        r.U32(id_at::SecAdd, d.SecAdd);
+        r.U32(id_at::UniEepNum, d.UniEepNum);
+        r.U32(id_at::UniEepAdd, d.UniEepAdd);
+        r.U32(id_at::SAEepNum, d.SAEepNum);
+        r.U32(id_at::SAEepAdd, d.SAEepAdd);
+        r.End(kIdInfoSize);
     }
     for (const auto& d : devices) {
         w.Expect(d.SecAdd - uint64_t(base), "security record");
         const auto& s = d.Security_Info;
         auto psk = Key_Bytes(s.PreSharedKey);
         auto pk = Key_Bytes(s.PrivateKey);
-        w.Bytes(psk.data(), psk.size());
-        w.Bytes(pk.data(), pk.size());
-        w.U32(s.RollingCode);
-        w.U8(s.RLCAlgorithm);
-        w.U8(s.RLCTx);
-        w.U8(s.MACAlgorithm);
-        w.U8(s.DataEncryption);
-        w.U8(s.SenderIsPTM);
-        w.U8(s.UnusedChar);
-        w.U16(s.UnusedShort);
+        RecordWriter r(w);
+        r.Bytes(security_at::PreSharedKey, psk.data(), kKeySize);
+        r.Bytes(security_at::PrivateKey, pk.data(), kKeySize);
+        r.U32(security_at::RollingCode, s.RollingCode);
+        r.U8(security_at::RLCAlgorithm, s.RLCAlgorithm);
+        r.U8(security_at::RLCTx, s.RLCTx);
+        r.U8(security_at::MACAlgorithm, s.MACAlgorithm);
+        r.U8(security_at::DataEncryption, s.DataEncryption);
+        r.U8(security_at::SenderIsPTM, s.SenderIsPTM);
+        r.U8(security_at::UnusedChar, s.UnusedChar);
+        r.U16(security_at::UnusedShort, s.UnusedShort);
+        r.End(kSecurityInfoSize);
     }
     for (const auto& d : devices) {
         w.Expect(d.UniEepAdd - uint64_t(base), "EEP records");
@@ -261,16 +271,18 @@ size_t Serialise_EnOcean_Tables(const EnOceanDeviceTable& devices, uint32_t base
     forEachEep(devices, [&](const TEnOcean_Eep_Info& e) {
         w.Expect(e.CaseAdd - uint64_t(base), "case records");
         for (const auto& c : e.CaseTable) {
-            w.U32(c.InCaseIdSize);
-            w.U32(c.InCaseIdOffset);
-            w.U32(c.InCase);
-            w.U32(c.InVarNum);
-            w.U32(c.InVarAdd);
-            w.U32(c.OutCaseIdSize);
-            w.U32(c.OutCaseIdOffset);
-            w.U32(c.OutCase);
-            w.U32(c.OutVarNum);
-            w.U32(c.OutVarAdd);
+            RecordWriter r(w);
+            r.U32(case_at::InCaseIdSize, c.InCaseIdSize);
+            r.U32(case_at::InCaseIdOffset, c.InCaseIdOffset);
+            r.U32(case_at::InCase, c.InCase);
+            r.U32(case_at::InVarNum, c.InVarNum);
+            r.U32(case_at::InVarAdd, c.InVarAdd);
+            r.U32(case_at::OutCaseIdSize, c.OutCaseIdSize);
+            r.U32(case_at::OutCaseIdOffset, c.OutCaseIdOffset);
+            r.U32(case_at::OutCase, c.OutCase);
+            r.U32(case_at::OutVarNum, c.OutVarNum);
+            r.U32(case_at::OutVarAdd, c.OutVarAdd);
+            r.End(kCaseInfoSize);
         }
     });
     forEachEep(devices, [&](const TEnOcean_Eep_Info& e) {

@@ -6,6 +6,7 @@
 // Bank layout, without gaps: device count and first device address; all device
 // records; all security records; per device its unidirectional then Smart ACK
 // EEP records; per EEP its case records; per case its in- then out-variables.
+// The fields of each record: BankFormat.h.
 #include "enocean/Catalog.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct TEnOcean_Var_Info {
     uint32_t BitSize = 0;
     uint32_t BitOffset = 0;
     uint32_t Position = 0; // byte index in the converter's data array
-    uint32_t Size = 0;     // the variable's start bit inside that byte
+    uint32_t BitStart = 0; // the variable's start bit inside that byte
 
     bool operator==(const TEnOcean_Var_Info&) const = default;
 };

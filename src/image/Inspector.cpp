@@ -14,13 +14,6 @@
 namespace fabrello::image {
 namespace {
 
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
-
 // What a problem names, e.g. "device 3, EEP 2, case 1, variables": a chain of
 // parts on the stack, put together only when a problem is reported (a sound
 // bank has none, and most of its records would otherwise build a name).
@@ -107,7 +100,8 @@ public:
     // A TMQTTString at 'at': 0, 0, 0 for an empty text, else pointer, length, pointer.
     bool MqttString(size_t at, const Label& what, TMQTTString& s)
     {
-        uint32_t p1 = m_r.U32(at), len = m_r.U32(at + 4), p2 = m_r.U32(at + 8);
+        uint32_t p1 = m_r.U32(at + string_at::Pointer), len = m_r.U32(at + string_at::Len),
+                 p2 = m_r.U32(at + string_at::Pointer_Again);
         s = TMQTTString{};
         if (p1 == 0 && len == 0 && p2 == 0)
             return true;
@@ -183,23 +177,27 @@ void inspectGeneral(std::string_view bytes, InspectReport& rep)
     g.EnOceanAddress = r.U32(GeneralBlock::kEnOceanAddressOffset);
     g.EnOceanFlag = r.U32(GeneralBlock::kEnOceanFlagOffset);
     rep.Decoded[0] = true;
+    auto at = [](size_t offset) { return hex(offset, 3); };
     if (g.ChecksumStored != g.ChecksumComputed)
-        problems.push_back("bank1.bin: the checksum at 0x7FC is " + hex(g.ChecksumStored)
-                           + " but the bytes 0 ... 0x7FB add up to " + hex(g.ChecksumComputed));
+        problems.push_back("bank1.bin: the checksum at " + at(GeneralBlock::kChecksumOffset) + " is "
+                           + hex(g.ChecksumStored) + " but the bytes 0 ... " + at(GeneralBlock::kChecksumOffset - 1)
+                           + " add up to " + hex(g.ChecksumComputed));
     if (g.MqttAddress != kBank3Address)
-        problems.push_back("bank1.bin: the MQTT configuration address at 0x590 is "
-                           + hex(g.MqttAddress) + " instead of " + hex(kBank3Address));
+        problems.push_back("bank1.bin: the MQTT configuration address at " + at(GeneralBlock::kMqttAddressOffset)
+                           + " is " + hex(g.MqttAddress) + " instead of " + hex(kBank3Address));
     if (g.EnOceanAddress != kBank2Address)
-        problems.push_back("bank1.bin: the EnOcean table address at 0x604 is "
-                           + hex(g.EnOceanAddress) + " instead of " + hex(kBank2Address));
+        problems.push_back("bank1.bin: the EnOcean table address at " + at(GeneralBlock::kEnOceanAddressOffset)
+                           + " is " + hex(g.EnOceanAddress) + " instead of " + hex(kBank2Address));
     if (g.EnOceanFlag != 1)
-        problems.push_back("bank1.bin: the value at 0x608 is " + std::to_string(g.EnOceanFlag)
+        problems.push_back("bank1.bin: the value at " + at(GeneralBlock::kEnOceanFlagOffset) + " is "
+                           + std::to_string(g.EnOceanFlag)
                            + " instead of 1");
 }
 
 TEnOcean_Var_Info readVar(const BankReader& r, size_t at)
 {
-    return {r.U32(at), r.U32(at + 4), r.U32(at + 8), r.U32(at + 12)};
+    return {r.U32(at + var_at::BitSize), r.U32(at + var_at::BitOffset), r.U32(at + var_at::Position),
+            r.U32(at + var_at::BitStart)};
 }
 
 bool readVars(Decoder& d, uint32_t address, uint32_t count, const Label& what,
@@ -227,9 +225,9 @@ bool readEeps(Decoder& d, uint32_t address, uint32_t count, const Label& what,
         size_t at = off + kEepInfoSize * i;
         const Label ewhat(what, " ", i + 1);
         TEnOcean_Eep_Info e;
-        e.Rorg = r.U32(at);
-        e.CaseNum = r.U32(at + 4);
-        e.CaseAdd = r.U32(at + 8);
+        e.Rorg = r.U32(at + eep_at::Rorg);
+        e.CaseNum = r.U32(at + eep_at::CaseNum);
+        e.CaseAdd = r.U32(at + eep_at::CaseAdd);
         size_t coff;
         if (!d.Records(e.CaseAdd, e.CaseNum, kCaseInfoSize, 8, Label(ewhat, ", cases"), coff))
             return false;
@@ -238,16 +236,16 @@ bool readEeps(Decoder& d, uint32_t address, uint32_t count, const Label& what,
             size_t c = coff + kCaseInfoSize * k;
             const Label cwhat(ewhat, ", case ", k + 1);
             TEnOcean_Case_Info ci;
-            ci.InCaseIdSize = r.U32(c);
-            ci.InCaseIdOffset = r.U32(c + 4);
-            ci.InCase = r.U32(c + 8);
-            ci.InVarNum = r.U32(c + 12);
-            ci.InVarAdd = r.U32(c + 16);
-            ci.OutCaseIdSize = r.U32(c + 20);
-            ci.OutCaseIdOffset = r.U32(c + 24);
-            ci.OutCase = r.U32(c + 28);
-            ci.OutVarNum = r.U32(c + 32);
-            ci.OutVarAdd = r.U32(c + 36);
+            ci.InCaseIdSize = r.U32(c + case_at::InCaseIdSize);
+            ci.InCaseIdOffset = r.U32(c + case_at::InCaseIdOffset);
+            ci.InCase = r.U32(c + case_at::InCase);
+            ci.InVarNum = r.U32(c + case_at::InVarNum);
+            ci.InVarAdd = r.U32(c + case_at::InVarAdd);
+            ci.OutCaseIdSize = r.U32(c + case_at::OutCaseIdSize);
+            ci.OutCaseIdOffset = r.U32(c + case_at::OutCaseIdOffset);
+            ci.OutCase = r.U32(c + case_at::OutCase);
+            ci.OutVarNum = r.U32(c + case_at::OutVarNum);
+            ci.OutVarAdd = r.U32(c + case_at::OutVarAdd);
             ok = readVars(d, ci.InVarAdd, ci.InVarNum, Label(cwhat, ", variables"), ci.InVarTable)
                  && readVars(d, ci.OutVarAdd, ci.OutVarNum, Label(cwhat, ", out-variables"), ci.OutVarTable);
             e.CaseTable.push_back(std::move(ci));
@@ -261,16 +259,16 @@ bool inspectEnOcean(std::string_view bytes, InspectReport& rep)
 {
     Decoder d(2, bytes, kBank2Address, rep.Problems);
     const BankReader& r = d.Reader();
-    if (bytes.size() < 8) {
-        d.Problem("the file holds " + std::to_string(bytes.size())
-                  + " bytes, fewer than the 8 bytes of the table header");
+    if (bytes.size() < kTableHeaderSize) {
+        d.Problem("the file holds " + std::to_string(bytes.size()) + " bytes, fewer than the "
+                  + std::to_string(kTableHeaderSize) + " bytes of the table header");
         return false;
     }
-    rep.DeviceCount = r.U32(0);
-    rep.FirstDeviceAddress = r.U32(4);
-    if (rep.FirstDeviceAddress != kBank2Address + 8)
+    rep.DeviceCount = r.U32(table_at::DeviceCount);
+    rep.FirstDeviceAddress = r.U32(table_at::FirstDevice);
+    if (rep.FirstDeviceAddress != kBank2Address + kTableHeaderSize)
         d.Problem("the first device address is " + hex(rep.FirstDeviceAddress) + " instead of "
-                  + hex(kBank2Address + 8));
+                  + hex(kBank2Address + kTableHeaderSize));
     size_t off;
     if (!d.Records(rep.FirstDeviceAddress, rep.DeviceCount, kIdInfoSize, 8, "devices", off))
         return false;
@@ -280,27 +278,27 @@ bool inspectEnOcean(std::string_view bytes, InspectReport& rep)
         size_t at = off + kIdInfoSize * i;
         const Label what("device ", i + 1);
         TEnOcean_ID_Info dev;
-        dev.Id = r.U32(at);
-        dev.SecurityOption = r.U32(at + 4);
-        dev.SecAdd = r.U32(at + 8);
-        dev.UniEepNum = r.U32(at + 12);
-        dev.UniEepAdd = r.U32(at + 16);
-        dev.SAEepNum = r.U32(at + 20);
-        dev.SAEepAdd = r.U32(at + 24);
+        dev.Id = r.U32(at + id_at::Id);
+        dev.SecurityOption = r.U32(at + id_at::SecurityOption);
+        dev.SecAdd = r.U32(at + id_at::SecAdd);
+        dev.UniEepNum = r.U32(at + id_at::UniEepNum);
+        dev.UniEepAdd = r.U32(at + id_at::UniEepAdd);
+        dev.SAEepNum = r.U32(at + id_at::SAEepNum);
+        dev.SAEepAdd = r.U32(at + id_at::SAEepAdd);
         size_t s;
         if (d.Records(dev.SecAdd, 1, kSecurityInfoSize, 8, Label(what, ", security record"), s)) {
             const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + s;
             auto& sec = dev.Security_Info;
-            sec.PreSharedKey = Key_Text(b);
-            sec.PrivateKey = Key_Text(b + 16);
-            sec.RollingCode = r.U32(s + 32);
-            sec.RLCAlgorithm = r.U8(s + 36);
-            sec.RLCTx = r.U8(s + 37);
-            sec.MACAlgorithm = r.U8(s + 38);
-            sec.DataEncryption = r.U8(s + 39);
-            sec.SenderIsPTM = r.U8(s + 40);
-            sec.UnusedChar = r.U8(s + 41);
-            sec.UnusedShort = r.U16(s + 42);
+            sec.PreSharedKey = Key_Text(b + security_at::PreSharedKey);
+            sec.PrivateKey = Key_Text(b + security_at::PrivateKey);
+            sec.RollingCode = r.U32(s + security_at::RollingCode);
+            sec.RLCAlgorithm = r.U8(s + security_at::RLCAlgorithm);
+            sec.RLCTx = r.U8(s + security_at::RLCTx);
+            sec.MACAlgorithm = r.U8(s + security_at::MACAlgorithm);
+            sec.DataEncryption = r.U8(s + security_at::DataEncryption);
+            sec.SenderIsPTM = r.U8(s + security_at::SenderIsPTM);
+            sec.UnusedChar = r.U8(s + security_at::UnusedChar);
+            sec.UnusedShort = r.U16(s + security_at::UnusedShort);
         } else {
             ok = false;
         }
@@ -337,48 +335,49 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
             ok = false;
         }
     };
-    m.Mode = r.U32(0);
-    m.Time_Poll = r.U32(4);
-    text(8, "server address", m.Server_Address, m.Server_Address_Add);
-    m.Server_Port = r.U16(12);
-    std::memcpy(m.Connect_Data.Struct_ID, bytes.data() + 14, 4);
-    m.Connect_Data.Struct_Version = r.U32(18);
-    m.Connect_Data.MQTTVersion = r.U8(22);
-    str(23, "client ID", m.Connect_Data.ClientID);
-    m.Connect_Data.KeepAliveInterval = r.U16(35);
-    m.Connect_Data.CleanSession = r.U8(37);
-    m.Connect_Data.WillFlag = r.U8(38);
-    std::memcpy(m.Will.Struct_ID, bytes.data() + 39, 4);
-    m.Will.Struct_Version = r.U32(43);
-    str(47, "will topic", m.Will.TopicName);
-    str(59, "will message", m.Will.WillMessage);
-    m.Will.Retained = r.U8(71);
-    m.Will.QoS = r.U8(72);
-    str(73, "user name", m.Connect_Data.Username);
-    str(85, "password", m.Connect_Data.Password);
-    uint32_t subCount = r.U32(97);
-    uint32_t filtersAt = r.U32(101), qosAt = r.U32(105), subAt = r.U32(109);
-    uint32_t pubCount = r.U32(113), pubAt = r.U32(117);
-    m.TLS_Flag = r.U32(121);
-    m.TLS_Server_Authentication = r.U32(125);
-    text(129, "server certificate", m.TLS_Server_Cert, m.TLS_Server_Cert_Add);
-    length(133, "server certificate", m.TLS_Server_Cert, m.TLS_Server_Cert_Len);
-    m.TLS_Client_Authentication = r.U32(137);
-    text(141, "client certificate", m.TLS_Client_Cert, m.TLS_Client_Cert_Add);
-    length(145, "client certificate", m.TLS_Client_Cert, m.TLS_Client_Cert_Len);
-    text(149, "client key", m.TLS_Client_Key, m.TLS_Client_Key_Add);
-    length(153, "client key", m.TLS_Client_Key, m.TLS_Client_Key_Len);
-    m.TLS_Client_Key_Password = r.U32(157);
-    text(161, "client key password", m.TLS_Client_Key_Pass, m.TLS_Client_Key_Add_Pass);
-    text(165, "NTP server", m.NTP_Server_Address, m.NTP_Server_Address_Add);
-    m.NTP_Server_Poll = r.U32(169);
+    m.Mode = r.U32(mqtt_at::Mode);
+    m.Time_Poll = r.U32(mqtt_at::Time_Poll);
+    text(mqtt_at::Server_Address, "server address", m.Server_Address, m.Server_Address_Add);
+    m.Server_Port = r.U16(mqtt_at::Server_Port);
+    std::memcpy(m.Connect_Data.Struct_ID, bytes.data() + mqtt_at::Connect_Struct_ID, kStructIdSize);
+    m.Connect_Data.Struct_Version = r.U32(mqtt_at::Connect_Struct_Version);
+    m.Connect_Data.MQTTVersion = r.U8(mqtt_at::MQTTVersion);
+    str(mqtt_at::ClientID, "client ID", m.Connect_Data.ClientID);
+    m.Connect_Data.KeepAliveInterval = r.U16(mqtt_at::KeepAliveInterval);
+    m.Connect_Data.CleanSession = r.U8(mqtt_at::CleanSession);
+    m.Connect_Data.WillFlag = r.U8(mqtt_at::WillFlag);
+    std::memcpy(m.Will.Struct_ID, bytes.data() + mqtt_at::Will_Struct_ID, kStructIdSize);
+    m.Will.Struct_Version = r.U32(mqtt_at::Will_Struct_Version);
+    str(mqtt_at::Will_TopicName, "will topic", m.Will.TopicName);
+    str(mqtt_at::Will_WillMessage, "will message", m.Will.WillMessage);
+    m.Will.Retained = r.U8(mqtt_at::Will_Retained);
+    m.Will.QoS = r.U8(mqtt_at::Will_QoS);
+    str(mqtt_at::Username, "user name", m.Connect_Data.Username);
+    str(mqtt_at::Password, "password", m.Connect_Data.Password);
+    uint32_t subCount = r.U32(mqtt_at::Topic_Filter_Count);
+    uint32_t filtersAt = r.U32(mqtt_at::Topic_Filters), qosAt = r.U32(mqtt_at::Topic_Filter_QoS),
+             subAt = r.U32(mqtt_at::Subscribe_Data);
+    uint32_t pubCount = r.U32(mqtt_at::Publish_Topic_Count), pubAt = r.U32(mqtt_at::Publish_Data);
+    m.TLS_Flag = r.U32(mqtt_at::TLS_Flag);
+    m.TLS_Server_Authentication = r.U32(mqtt_at::TLS_Server_Authentication);
+    text(mqtt_at::TLS_Server_Cert, "server certificate", m.TLS_Server_Cert, m.TLS_Server_Cert_Add);
+    length(mqtt_at::TLS_Server_Cert_Len, "server certificate", m.TLS_Server_Cert, m.TLS_Server_Cert_Len);
+    m.TLS_Client_Authentication = r.U32(mqtt_at::TLS_Client_Authentication);
+    text(mqtt_at::TLS_Client_Cert, "client certificate", m.TLS_Client_Cert, m.TLS_Client_Cert_Add);
+    length(mqtt_at::TLS_Client_Cert_Len, "client certificate", m.TLS_Client_Cert, m.TLS_Client_Cert_Len);
+    text(mqtt_at::TLS_Client_Key, "client key", m.TLS_Client_Key, m.TLS_Client_Key_Add);
+    length(mqtt_at::TLS_Client_Key_Len, "client key", m.TLS_Client_Key, m.TLS_Client_Key_Len);
+    m.TLS_Client_Key_Password = r.U32(mqtt_at::TLS_Client_Key_Password);
+    text(mqtt_at::TLS_Client_Key_Pass, "client key password", m.TLS_Client_Key_Pass, m.TLS_Client_Key_Add_Pass);
+    text(mqtt_at::NTP_Server_Address, "NTP server", m.NTP_Server_Address, m.NTP_Server_Address_Add);
+    m.NTP_Server_Poll = r.U32(mqtt_at::NTP_Server_Poll);
 
     if (std::memcmp(m.Connect_Data.Struct_ID, "MQTC", 4) != 0)
         d.Problem("the connection record does not begin with \"MQTC\"");
     if (std::memcmp(m.Will.Struct_ID, "MQTW", 4) != 0)
         d.Problem("the will record does not begin with \"MQTW\"");
     if (r.U8(kSharedEmptyText) != 0)
-        d.Problem("the shared empty text at offset 173 is not a 0 byte");
+        d.Problem("the shared empty text at offset " + std::to_string(kSharedEmptyText) + " is not a 0 byte");
 
     m.Topic_Filter_Count = subCount;
     m.Topic_Filters_Add = filtersAt - base;
@@ -386,7 +385,7 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
     m.Subscribe_Data_Add = subAt - base;
     size_t fOff, qOff, sOff;
     if (d.Records(filtersAt, subCount, kMqttStringSize, kMqttFixedSize, "topic filters", fOff)
-        && d.Records(qosAt, subCount, 4, kMqttFixedSize, "topic filter QoS values", qOff)
+        && d.Records(qosAt, subCount, kTopicFilterQoSSize, kMqttFixedSize, "topic filter QoS values", qOff)
         && d.Records(subAt, subCount, kSubscribeDataSize, kMqttFixedSize, "subscriptions", sOff)) {
         m.Topic_Filters.reserve(subCount);
         m.Topic_Filter_QoS.reserve(subCount);
@@ -396,17 +395,19 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
             TMQTTString topic;
             str(fOff + kMqttStringSize * i, Label(what, ", topic"), topic);
             m.Topic_Filters.push_back(std::move(topic));
-            m.Topic_Filter_QoS.push_back(r.U32(qOff + 4 * i));
+            m.Topic_Filter_QoS.push_back(r.U32(qOff + kTopicFilterQoSSize * i));
             size_t at = sOff + kSubscribeDataSize * i;
             TMQTT_Subscribe_Data s;
-            s.Position = r.U32(at);
-            s.Length = r.U32(at + 4);
-            s.Type_SubData = r.U32(at + 8);
-            text(at + 12, Label(what, ", input template"), s.Input_Template, s.Input_Template_Add);
-            text(at + 16, Label(what, ", output template"), s.Output_Template, s.Output_Template_Add);
-            s.IP_Address = r.U32(at + 20);
-            s.Port = r.U16(at + 24);
-            s.Proto = r.U8(at + 26);
+            s.Position = r.U32(at + subscribe_at::Position);
+            s.Length = r.U32(at + subscribe_at::Length);
+            s.Type_SubData = r.U32(at + subscribe_at::Type_SubData);
+            text(at + subscribe_at::Input_Template, Label(what, ", input template"), s.Input_Template,
+                 s.Input_Template_Add);
+            text(at + subscribe_at::Output_Template, Label(what, ", output template"), s.Output_Template,
+                 s.Output_Template_Add);
+            s.IP_Address = r.U32(at + subscribe_at::IP_Address);
+            s.Port = r.U16(at + subscribe_at::Port);
+            s.Proto = r.U8(at + subscribe_at::Proto);
             m.Subscribe_Data.push_back(std::move(s));
             if (!ok)
                 break;
@@ -424,18 +425,20 @@ bool inspectMqtt(std::string_view bytes, InspectReport& rep)
             const Label what("publish topic ", i + 1);
             size_t at = pOff + kPublishDataSize * i;
             TMQTT_Publish_Data p;
-            text(at, Label(what, ", description"), p.Description, p.Description_Add);
-            str(at + 4, Label(what, ", topic"), p.Publish_Topic);
-            p.Retained = r.U8(at + 16);
-            p.QoS = r.U32(at + 17);
-            text(at + 21, Label(what, ", input template"), p.Input_Template, p.Input_Template_Add);
-            text(at + 25, Label(what, ", output template"), p.Output_Template, p.Output_Template_Add);
-            p.Source_IP_Address = r.U32(at + 29);
-            p.Position = r.U32(at + 33);
-            p.Length = r.U16(at + 37);
-            p.Type_Data = r.U16(at + 39);
-            p.Timer = r.U32(at + 41);
-            p.Options = r.U32(at + 45);
+            text(at + publish_at::Description, Label(what, ", description"), p.Description, p.Description_Add);
+            str(at + publish_at::Publish_Topic, Label(what, ", topic"), p.Publish_Topic);
+            p.Retained = r.U8(at + publish_at::Retained);
+            p.QoS = r.U32(at + publish_at::QoS);
+            text(at + publish_at::Input_Template, Label(what, ", input template"), p.Input_Template,
+                 p.Input_Template_Add);
+            text(at + publish_at::Output_Template, Label(what, ", output template"), p.Output_Template,
+                 p.Output_Template_Add);
+            p.Source_IP_Address = r.U32(at + publish_at::Source_IP_Address);
+            p.Position = r.U32(at + publish_at::Position);
+            p.Length = r.U16(at + publish_at::Length);
+            p.Type_Data = r.U16(at + publish_at::Type_Data);
+            p.Timer = r.U32(at + publish_at::Timer);
+            p.Options = r.U32(at + publish_at::Options);
             m.Publish_Data.push_back(std::move(p));
             if (!ok)
                 break;

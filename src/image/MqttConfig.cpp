@@ -1,6 +1,7 @@
 #include "image/MqttConfig.h"
 
 #include "image/BankFormat.h"
+#include "mqtt/DataType.h"
 #include "mqtt/TopicFile.h"
 
 #include "base/AttributeWalk.h"
@@ -89,17 +90,13 @@ struct Cursor {
     }
 };
 
-void writeMqttString(BankWriter& w, const TMQTTString& s, uint32_t base)
+// The string record at 'at' in the record 'r'; 0, 0, 0 for an empty text.
+void writeMqttString(RecordWriter& r, size_t at, const TMQTTString& s, uint32_t base)
 {
-    if (s.Address == 0) {
-        w.U32(0);
-        w.U32(0);
-        w.U32(0);
-        return;
-    }
-    w.U32(base + s.Address);
-    w.U32(s.Len);
-    w.U32(base + s.Address);
+    const uint32_t pointer = s.Address == 0 ? 0 : base + s.Address;
+    r.U32(at + string_at::Pointer, pointer);
+    r.U32(at + string_at::Len, s.Address == 0 ? 0 : s.Len);
+    r.U32(at + string_at::Pointer_Again, pointer);
 }
 
 void writeText(BankWriter& w, const std::string& text, uint32_t offset, const char* what)
@@ -122,15 +119,9 @@ uint32_t Data_Type_Code(std::string_view text)
     // Compared letter by letter rather than through an upper-case copy: it runs
     // for every row of both tables.
     std::string_view t = Trim(text);
-    auto is = [t](std::string_view upperName) { return Equal_Ignore_Ascii_Case(t, upperName); };
-    if (is("STRING"))
-        return 0;
-    if (is("INT"))
-        return 1;
-    if (is("FLOAT"))
-        return 2;
-    if (is("BASE64"))
-        return 3;
+    for (const mqtt::DataTypeName& type : mqtt::kDataTypes)
+        if (Equal_Ignore_Ascii_Case(t, type.Name))
+            return type.Code;
     return 0;
 }
 
@@ -273,8 +264,8 @@ size_t Layout_MQTT(TMQTT& m)
         for (auto& t : m.Topic_Filters)
             k.mqttString(t);
         m.Topic_Filter_QoS_Add = uint32_t(k.c);
-        m.Subscribe_Data_Add = uint32_t(k.c + 4 * uint64_t(n));
-        k.c += (4 + kSubscribeDataSize) * uint64_t(n);
+        m.Subscribe_Data_Add = uint32_t(k.c + kTopicFilterQoSSize * uint64_t(n));
+        k.c += (kTopicFilterQoSSize + kSubscribeDataSize) * uint64_t(n);
         for (auto& s : m.Subscribe_Data) {
             s.Input_Template_Add = k.pointerText(s.Input_Template);
             s.Output_Template_Add = k.pointerText(s.Output_Template);
@@ -307,44 +298,46 @@ size_t Serialise_MQTT(const TMQTT& m, uint32_t base, uint8_t* bank, size_t capac
     BankWriter w(bank, capacity);
     const auto& cd = m.Connect_Data;
     const auto& will = m.Will;
-    w.U32(m.Mode);
-    w.U32(m.Time_Poll);
-    w.U32(base + m.Server_Address_Add);
-    w.U16(m.Server_Port);
-    w.Bytes(reinterpret_cast<const uint8_t*>(cd.Struct_ID), 4);
-    w.U32(cd.Struct_Version);
-    w.U8(cd.MQTTVersion);
-    writeMqttString(w, cd.ClientID, base);
-    w.U16(cd.KeepAliveInterval);
-    w.U8(cd.CleanSession);
-    w.U8(cd.WillFlag);
-    w.Bytes(reinterpret_cast<const uint8_t*>(will.Struct_ID), 4);
-    w.U32(will.Struct_Version);
-    writeMqttString(w, will.TopicName, base);
-    writeMqttString(w, will.WillMessage, base);
-    w.U8(will.Retained);
-    w.U8(will.QoS);
-    writeMqttString(w, cd.Username, base);
-    writeMqttString(w, cd.Password, base);
-    w.U32(m.Topic_Filter_Count);
-    w.U32(base + m.Topic_Filters_Add);
-    w.U32(base + m.Topic_Filter_QoS_Add);
-    w.U32(base + m.Subscribe_Data_Add);
-    w.U32(m.Publish_Topic_Count);
-    w.U32(base + m.Publish_Data_Add);
-    w.U32(m.TLS_Flag);
-    w.U32(m.TLS_Server_Authentication);
-    w.U32(base + m.TLS_Server_Cert_Add);
-    w.U32(m.TLS_Server_Cert_Len);
-    w.U32(m.TLS_Client_Authentication);
-    w.U32(base + m.TLS_Client_Cert_Add);
-    w.U32(m.TLS_Client_Cert_Len);
-    w.U32(base + m.TLS_Client_Key_Add);
-    w.U32(m.TLS_Client_Key_Len);
-    w.U32(m.TLS_Client_Key_Password);
-    w.U32(base + m.TLS_Client_Key_Add_Pass);
-    w.U32(base + m.NTP_Server_Address_Add);
-    w.U32(m.NTP_Server_Poll);
+    RecordWriter fixed(w);
+    fixed.U32(mqtt_at::Mode, m.Mode);
+    fixed.U32(mqtt_at::Time_Poll, m.Time_Poll);
+    fixed.U32(mqtt_at::Server_Address, base + m.Server_Address_Add);
+    fixed.U16(mqtt_at::Server_Port, m.Server_Port);
+    fixed.Bytes(mqtt_at::Connect_Struct_ID, reinterpret_cast<const uint8_t*>(cd.Struct_ID), kStructIdSize);
+    fixed.U32(mqtt_at::Connect_Struct_Version, cd.Struct_Version);
+    fixed.U8(mqtt_at::MQTTVersion, cd.MQTTVersion);
+    writeMqttString(fixed, mqtt_at::ClientID, cd.ClientID, base);
+    fixed.U16(mqtt_at::KeepAliveInterval, cd.KeepAliveInterval);
+    fixed.U8(mqtt_at::CleanSession, cd.CleanSession);
+    fixed.U8(mqtt_at::WillFlag, cd.WillFlag);
+    fixed.Bytes(mqtt_at::Will_Struct_ID, reinterpret_cast<const uint8_t*>(will.Struct_ID), kStructIdSize);
+    fixed.U32(mqtt_at::Will_Struct_Version, will.Struct_Version);
+    writeMqttString(fixed, mqtt_at::Will_TopicName, will.TopicName, base);
+    writeMqttString(fixed, mqtt_at::Will_WillMessage, will.WillMessage, base);
+    fixed.U8(mqtt_at::Will_Retained, will.Retained);
+    fixed.U8(mqtt_at::Will_QoS, will.QoS);
+    writeMqttString(fixed, mqtt_at::Username, cd.Username, base);
+    writeMqttString(fixed, mqtt_at::Password, cd.Password, base);
+    fixed.U32(mqtt_at::Topic_Filter_Count, m.Topic_Filter_Count);
+    fixed.U32(mqtt_at::Topic_Filters, base + m.Topic_Filters_Add);
+    fixed.U32(mqtt_at::Topic_Filter_QoS, base + m.Topic_Filter_QoS_Add);
+    fixed.U32(mqtt_at::Subscribe_Data, base + m.Subscribe_Data_Add);
+    fixed.U32(mqtt_at::Publish_Topic_Count, m.Publish_Topic_Count);
+    fixed.U32(mqtt_at::Publish_Data, base + m.Publish_Data_Add);
+    fixed.U32(mqtt_at::TLS_Flag, m.TLS_Flag);
+    fixed.U32(mqtt_at::TLS_Server_Authentication, m.TLS_Server_Authentication);
+    fixed.U32(mqtt_at::TLS_Server_Cert, base + m.TLS_Server_Cert_Add);
+    fixed.U32(mqtt_at::TLS_Server_Cert_Len, m.TLS_Server_Cert_Len);
+    fixed.U32(mqtt_at::TLS_Client_Authentication, m.TLS_Client_Authentication);
+    fixed.U32(mqtt_at::TLS_Client_Cert, base + m.TLS_Client_Cert_Add);
+    fixed.U32(mqtt_at::TLS_Client_Cert_Len, m.TLS_Client_Cert_Len);
+    fixed.U32(mqtt_at::TLS_Client_Key, base + m.TLS_Client_Key_Add);
+    fixed.U32(mqtt_at::TLS_Client_Key_Len, m.TLS_Client_Key_Len);
+    fixed.U32(mqtt_at::TLS_Client_Key_Password, m.TLS_Client_Key_Password);
+    fixed.U32(mqtt_at::TLS_Client_Key_Pass, base + m.TLS_Client_Key_Add_Pass);
+    fixed.U32(mqtt_at::NTP_Server_Address, base + m.NTP_Server_Address_Add);
+    fixed.U32(mqtt_at::NTP_Server_Poll, m.NTP_Server_Poll);
+    fixed.End(kMqttRecordSize);
     w.Expect(kSharedEmptyText, "shared empty text");
     w.U8(0);
 
@@ -362,8 +355,11 @@ size_t Serialise_MQTT(const TMQTT& m, uint32_t base, uint8_t* bank, size_t capac
 
     if (m.Topic_Filter_Count > 0) {
         w.Expect(m.Topic_Filters_Add, "topic filters");
-        for (const auto& t : m.Topic_Filters)
-            writeMqttString(w, t, base);
+        for (const auto& t : m.Topic_Filters) {
+            RecordWriter r(w);
+            writeMqttString(r, 0, t, base);
+            r.End(kMqttStringSize);
+        }
         for (const auto& t : m.Topic_Filters)
             writeStringText(w, t, "topic filter");
         w.Expect(m.Topic_Filter_QoS_Add, "topic filter QoS");
@@ -371,14 +367,16 @@ size_t Serialise_MQTT(const TMQTT& m, uint32_t base, uint8_t* bank, size_t capac
             w.U32(q);
         w.Expect(m.Subscribe_Data_Add, "subscriptions");
         for (const auto& s : m.Subscribe_Data) {
-            w.U32(s.Position);
-            w.U32(s.Length);
-            w.U32(s.Type_SubData);
-            w.U32(base + s.Input_Template_Add);
-            w.U32(base + s.Output_Template_Add);
-            w.U32(s.IP_Address);
-            w.U16(s.Port);
-            w.U8(s.Proto);
+            RecordWriter r(w);
+            r.U32(subscribe_at::Position, s.Position);
+            r.U32(subscribe_at::Length, s.Length);
+            r.U32(subscribe_at::Type_SubData, s.Type_SubData);
+            r.U32(subscribe_at::Input_Template, base + s.Input_Template_Add);
+            r.U32(subscribe_at::Output_Template, base + s.Output_Template_Add);
+            r.U32(subscribe_at::IP_Address, s.IP_Address);
+            r.U16(subscribe_at::Port, s.Port);
+            r.U8(subscribe_at::Proto, s.Proto);
+            r.End(kSubscribeDataSize);
         }
         for (const auto& s : m.Subscribe_Data) {
             writeText(w, s.Input_Template, s.Input_Template_Add, "subscription input template");
@@ -389,18 +387,20 @@ size_t Serialise_MQTT(const TMQTT& m, uint32_t base, uint8_t* bank, size_t capac
     if (m.Publish_Topic_Count > 0) {
         w.Expect(m.Publish_Data_Add, "publish topics");
         for (const auto& p : m.Publish_Data) {
-            w.U32(base + p.Description_Add);
-            writeMqttString(w, p.Publish_Topic, base);
-            w.U8(p.Retained);
-            w.U32(p.QoS);
-            w.U32(base + p.Input_Template_Add);
-            w.U32(base + p.Output_Template_Add);
-            w.U32(p.Source_IP_Address);
-            w.U32(p.Position);
-            w.U16(p.Length);
-            w.U16(p.Type_Data);
-            w.U32(p.Timer);
-            w.U32(p.Options);
+            RecordWriter r(w);
+            r.U32(publish_at::Description, base + p.Description_Add);
+            writeMqttString(r, publish_at::Publish_Topic, p.Publish_Topic, base);
+            r.U8(publish_at::Retained, p.Retained);
+            r.U32(publish_at::QoS, p.QoS);
+            r.U32(publish_at::Input_Template, base + p.Input_Template_Add);
+            r.U32(publish_at::Output_Template, base + p.Output_Template_Add);
+            r.U32(publish_at::Source_IP_Address, p.Source_IP_Address);
+            r.U32(publish_at::Position, p.Position);
+            r.U16(publish_at::Length, p.Length);
+            r.U16(publish_at::Type_Data, p.Type_Data);
+            r.U32(publish_at::Timer, p.Timer);
+            r.U32(publish_at::Options, p.Options);
+            r.End(kPublishDataSize);
         }
         for (const auto& p : m.Publish_Data) {
             writeText(w, p.Description, p.Description_Add, "publish description");

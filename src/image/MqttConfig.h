@@ -129,8 +129,8 @@ struct TMQTT {
     bool operator==(const TMQTT&) const = default;
 };
 
-// The data type code of a DataType text: "STRING" 0, "INT" 1, "FLOAT" 2,
-// "BASE64" 3 after trimming and upper-casing; anything else 0.
+// The data type code of a DataType text (mqtt/DataType.h), its name compared
+// after trimming and without case; 0 (String) for anything else.
 uint32_t Data_Type_Code(std::string_view text);
 
 // The MQTT, TLS and NTP values of ParGen.xml (read with ParGen_Compiler_Policy).

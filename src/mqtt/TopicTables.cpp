@@ -1,5 +1,6 @@
 #include "mqtt/TopicTables.h"
 
+#include "mqtt/DataType.h"
 #include "mqtt/TopicFile.h"
 
 #include "base/AtomicFile.h"
@@ -31,7 +32,12 @@ struct ColumnSpec {
 };
 
 const std::vector<std::string> kQoS = {"0", "1", "2"};
-const std::vector<std::string> kTypes = {"Int", "Float", "String", "Base64"};
+const std::vector<std::string> kTypes = [] {
+    std::vector<std::string> names;
+    for (const DataTypeName& t : kDataTypes)
+        names.push_back(t.Name);
+    return names;
+}();
 const std::vector<std::string> kEthTypes = {"TCP", "UDP"};
 
 std::vector<std::string> channelValues()

@@ -2,6 +2,8 @@
 // The publish and subscribe tables of the topic editor and their file
 // MQTT_Set_Topic.xml. The tables are the editor's only data: text cells with a
 // header row and a row-number column, 1024 data rows each.
+#include "shell/DataArraySize.h"
+
 #include "base/TextGrid.h"
 #include "shell/MessageTable.h"
 
@@ -12,7 +14,7 @@
 namespace fabrello::mqtt {
 
 constexpr int kTopicRows = 1024;   // data rows per table
-constexpr int kDataArrayBytes = 1440; // Byte_IN and Byte_OUT
+using shell::kDataArrayBytes; // Byte_IN and Byte_OUT
 
 // Publish table columns.
 namespace pub {

@@ -1,10 +1,12 @@
 #pragma once
-// The converter's internal data array: 1440 bytes that decoded telegrams and
+// The converter's internal data array (shell/DataArraySize.h): the bytes that decoded telegrams and
 // subscribed messages write and publish rows read. Besides the bytes it keeps,
 // per byte, the stamp of the last write that changed it (a first write counts
 // as a change even when it stores the value already there), so that a reader
 // can ask "did anything in this range change since stamp S" without copies.
 // No allocation after construction.
+#include "shell/DataArraySize.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -14,7 +16,7 @@
 
 namespace fabrello::runtime {
 
-inline constexpr size_t kDataArrayBytes = 1440;
+inline constexpr size_t kDataArrayBytes = shell::kDataArrayBytes;
 // The array's bytes in blocks of this size, each with the stamp of its latest
 // change, so that a reader finds the changes since a stamp without looking at
 // every byte.

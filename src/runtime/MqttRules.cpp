@@ -2,6 +2,8 @@
 
 #include "runtime/DataArray.h"
 
+#include "mqtt/DataType.h"
+
 #include <charconv>
 
 namespace fabrello::runtime {
@@ -13,25 +15,11 @@ ValueType typeOf(uint32_t code)
     return code <= 3 ? ValueType(code) : ValueType::String;
 }
 
-const char* typeName(ValueType t)
-{
-    switch (t) {
-    case ValueType::Int:
-        return "Int";
-    case ValueType::Float:
-        return "Float";
-    case ValueType::Base64:
-        return "Base64";
-    default:
-        return "String";
-    }
-}
-
 // Why a value of this type, position and length cannot be served, or empty.
 std::string unusable(ValueType type, uint64_t position, uint64_t length)
 {
     if (!Valid_Length(type, length))
-        return std::string("a ") + typeName(type) + " value cannot be " + std::to_string(length) + " bytes long";
+        return std::string("a ") + mqtt::Data_Type_Name(uint32_t(type)) + " value cannot be " + std::to_string(length) + " bytes long";
     if (position + length > kDataArrayBytes)
         return "bytes " + std::to_string(position) + " to " + std::to_string(position + length - 1)
             + " run past the data array (" + std::to_string(kDataArrayBytes) + " bytes)";

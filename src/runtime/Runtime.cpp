@@ -124,7 +124,8 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
                 CaseEntry ce{c.InCaseIdSize, c.InCaseIdOffset, c.InCase, uint32_t(m_vars.size()),
                              uint32_t(c.InVarTable.size())};
                 for (const auto& v : c.InVarTable)
-                    m_vars.push_back({v.BitSize, v.BitOffset, v.Position, v.Size, uint64_t(v.Position) * 8 + v.Size});
+                    m_vars.push_back(
+                        {v.BitSize, v.BitOffset, v.Position, v.BitStart, uint64_t(v.Position) * 8 + v.BitStart});
                 eepVars += c.InVarTable.size();
                 m_cases.push_back(ce);
             }

@@ -6,7 +6,7 @@
 #include "shell/Configurations.h"
 #include "shell/Message.h"
 #include "shell/ProductIdentity.h"
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 #include "ui/Guarded.h"
 #include "bacnet/EdeExport.h"
 #include "fieldbus/GsdExport.h"
@@ -526,15 +526,15 @@ void TFFabrelloFirmWare::Show_Configuration()
 void TFFabrelloFirmWare::Show_Update_Result()
 {
     const auto& ws = m_ctx.workspace();
-    const std::optional<update::UpdateResultFile> r =
-        ws.Has_Project() ? update::Read_Update_Result(ws.Project_Dir / "bin") : std::nullopt;
+    const std::optional<updater::UpdateResultFile> r =
+        ws.Has_Project() ? updater::Read_Update_Result(ws.Project_Dir / "bin") : std::nullopt;
     if (!r || Btn_CreateBin->isHidden()) {
         L_Update_Result->clear();
         L_Update_Result->setToolTip(QString());
         L_Update_Result->hide();
         return;
     }
-    using update::UpdateEnd;
+    using updater::UpdateEnd;
     shell::Message text;
     switch (r->Outcome) {
     case UpdateEnd::Success:

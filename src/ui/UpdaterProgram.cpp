@@ -7,8 +7,8 @@
 #include "shell/Startup.h"
 #include "shell/Workspace.h"
 #include "ui/TFEthernet_Update.h"
-#include "update/HandOff.h"
 #include "updater/ExitStatus.h"
+#include "updater/HandOffNames.h"
 #include "updater/HandOffReader.h"
 #include "updater/Updater.h"
 
@@ -77,7 +77,7 @@ int Run_Updater(int argc, char** argv)
         return updater::Exit_Failure;
     }
     if (handOffFile.empty())
-        handOffFile = ws.Program_Dir / update::kHandOffFileName;
+        handOffFile = ws.Program_Dir / updater::hand_off::kFileName;
     if (console)
         return updater::Run_Console(handOffFile, stdout, stderr);
 

@@ -1,8 +1,10 @@
 #include "update/HandOff.h"
 
 #include "base/Error.h"
+#include "base/Text.h"
 #include "base/Xml.h"
 #include "base/XmlText.h"
+#include "boot/MemoryMap.h"
 #include "update/UpdateOptions.h"
 
 #include <tuple>
@@ -10,11 +12,13 @@
 namespace fabrello::update {
 namespace {
 
+namespace names = updater::hand_off;
+
 struct OperationValues {
     std::string fileName;
-    const char* startAddress;
-    const char* bankType;
-    const char* writeCss;
+    std::string startAddress;
+    int bankType;
+    bool writeChecksum;
 };
 
 void addText(pugi::xml_node parent, const char* name, const std::string& text)
@@ -30,20 +34,23 @@ void addEmpty(pugi::xml_node parent, const char* name)
 
 OperationValues valuesOf(Transfer t, const shell::Workspace& ws)
 {
-    auto bank = [&](const char* file) {
+    auto bank = [&](const char* file, uint32_t start) {
         if (!ws.Has_Project())
             throw Error("No configuration is open: the configuration banks cannot be sent");
-        return (Full_Path(ws.Project_Dir) / "bin" / file).string();
+        return OperationValues{(Full_Path(ws.Project_Dir) / "bin" / file).string(), hex(start),
+                               names::kBankTypeConfiguration, false};
     };
     switch (t) {
     case Transfer::Firmware:
-        return {(Full_Path(ws.Master_Dir) / kFirmwareFileName).string(), "0x8000", "1", "1"};
+        // Only the firmware carries a checksum record.
+        return {(Full_Path(ws.Master_Dir) / kFirmwareFileName).string(), hex(boot::kFirmwareStart, 4),
+                names::kBankTypeFirmware, true};
     case Transfer::Bank1:
-        return {bank("bank1.bin"), "0x07000", "2", "0"};
+        return bank("bank1.bin", boot::kBank1Start);
     case Transfer::Bank2:
-        return {bank("bank2.bin"), "0xA0000", "2", "0"};
+        return bank("bank2.bin", boot::kBank2Start);
     case Transfer::Bank3:
-        return {bank("bank3.bin"), "0x80000", "2", "0"};
+        return bank("bank3.bin", boot::kBank3Start);
     }
     throw Error("Unknown transfer");
 }
@@ -100,42 +107,44 @@ std::string Hand_Off_Xml(const shell::Workspace& workspace, const std::string& i
     const std::vector<Transfer> transfers = Transfers_Of(option);
 
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("Ethernet_Update");
-    addText(root, "Version", "1000");
-    addText(root, "Title", "Corvane - REVOR Ethernet Update");
-    addText(root, "IP_Address_Dev", ipAddress);
-    addText(root, "Application_Port", "10000");
-    addText(root, "Boot_Port", "2008");
-    addText(root, "Boot_Port_Sec", "2007");
-    addText(root, "Address_Protection", "0x07800");
-    addText(root.append_child("Protections"), "Protection", "0x27E");
+    const std::string bootPort = std::to_string(boot::kBootPort);
+    const std::string bootPortSec = std::to_string(boot::kBootPortSec);
+    pugi::xml_node root = doc.append_child(names::Ethernet_Update);
+    addText(root, names::Version, names::kVersion);
+    addText(root, names::Title, "Corvane - REVOR Ethernet Update");
+    addText(root, names::IP_Address_Dev, ipAddress);
+    addText(root, names::Application_Port, std::to_string(boot::kApplicationPort));
+    addText(root, names::Boot_Port, bootPort);
+    addText(root, names::Boot_Port_Sec, bootPortSec);
+    addText(root, names::Address_Protection, hex(boot::kProtectedStart));
+    addText(root.append_child(names::Protections), names::Protection, hex(boot::kProtectionWord, 3));
 
-    pugi::xml_node operations = root.append_child("Operations");
+    pugi::xml_node operations = root.append_child(names::Operations);
     for (size_t i = 0; i < transfers.size(); ++i) {
         const OperationValues v = valuesOf(transfers[i], workspace);
         // Only the last transfer may send the device back into its application.
         const bool last = i + 1 == transfers.size();
-        pugi::xml_node op = operations.append_child("Operation");
-        addEmpty(op, "Ope_Protection_Enabled");
-        addText(op, "Ope_GoToBoot_Before", "0");
-        addText(op, "Ope_GoToApp_Before", "0");
-        addEmpty(op, "Ope_IP_Address");
-        addText(op, "Ope_Port", "2008");
-        addText(op, "Ope_Port_Sec", "2007");
-        addText(op, "Ope_Erase_Memory", "0");
-        addText(op, "Ope_FileName", v.fileName);
-        addText(op, "Ope_Start_Address", v.startAddress);
-        addText(op, "Ope_Memory_Type", "0");
-        addText(op, "Ope_Bank_Type", v.bankType);
-        addText(op, "Ope_Read_Back", readBack ? "1" : "0");
-        addText(op, "Ope_Write_CSS", v.writeCss);
-        addText(op, "Ope_Address_CSS", "0x07A00");
-        addText(op, "Ope_Command_CSS", "0x02");
-        addText(op, "Ope_Write_Internal_Data", "0");
-        addText(op, "Ope_WID_Address", "0x07810");
-        addText(op, "Ope_WID_Command", "0x02");
-        addText(op, "Ope_WID_Data", "0x00, 0x00, 0x00, 0x01");
-        addText(op, "Ope_GoToApp_After", last ? "1" : "0");
+        pugi::xml_node op = operations.append_child(names::Operation);
+        addEmpty(op, names::Ope_Protection_Enabled);
+        addText(op, names::Ope_GoToBoot_Before, "0");
+        addText(op, names::Ope_GoToApp_Before, "0");
+        addEmpty(op, names::Ope_IP_Address);
+        addText(op, names::Ope_Port, bootPort);
+        addText(op, names::Ope_Port_Sec, bootPortSec);
+        addText(op, names::Ope_Erase_Memory, "0");
+        addText(op, names::Ope_FileName, v.fileName);
+        addText(op, names::Ope_Start_Address, v.startAddress);
+        addText(op, names::Ope_Memory_Type, "0");
+        addText(op, names::Ope_Bank_Type, std::to_string(v.bankType));
+        addText(op, names::Ope_Read_Back, readBack ? "1" : "0");
+        addText(op, names::Ope_Write_CSS, v.writeChecksum ? "1" : "0");
+        addText(op, names::Ope_Address_CSS, hex(boot::kChecksumRecordStart));
+        addText(op, names::Ope_Command_CSS, "0x02");
+        addText(op, names::Ope_Write_Internal_Data, "0");
+        addText(op, names::Ope_WID_Address, hex(boot::kInternalDataAddress));
+        addText(op, names::Ope_WID_Command, "0x02");
+        addText(op, names::Ope_WID_Data, "0x00, 0x00, 0x00, 0x01");
+        addText(op, names::Ope_GoToApp_After, last ? "1" : "0");
     }
     try {
         return Xml_To_String(doc);

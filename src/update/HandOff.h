@@ -1,7 +1,9 @@
 #pragma once
-// The hand-off file Ethernet_Update.xml: it tells the external updater which
-// device to reach and which files to send to which device address.
+// Writing the hand-off file Ethernet_Update.xml (its names: updater/HandOffNames.h):
+// it tells the external updater which device to reach and which files to send
+// to which device address.
 #include "shell/Workspace.h"
+#include "updater/HandOffNames.h"
 
 #include <filesystem>
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace fabrello::update {
 
-inline constexpr const char* kHandOffFileName = "Ethernet_Update.xml";
+inline constexpr const char* kHandOffFileName = updater::hand_off::kFileName;
 inline constexpr const char* kFirmwareFileName = "SimZRC.sim";
 
 // The folder as an absolute path without "." or ".." parts: the updater runs

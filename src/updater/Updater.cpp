@@ -1,6 +1,9 @@
 #include "updater/Updater.h"
+#include "updater/HandOffNames.h"
 
-#include "update/UpdateResult.h"
+#include "base/Text.h"
+
+#include "updater/UpdateResult.h"
 
 #include "boot/Crc32.h"
 #include "boot/Protocol.h"
@@ -26,13 +29,6 @@ class Mismatch : public Error {
 public:
     using Error::Error;
 };
-
-std::string hex(uint64_t v)
-{
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%05llX", static_cast<unsigned long long>(v));
-    return buf;
-}
 
 std::string u16(uint16_t v)
 {
@@ -492,7 +488,7 @@ UpdateProgress Initial_Progress(const HandOff& h)
 std::optional<std::filesystem::path> Result_Folder(const HandOff& handOff)
 {
     for (const Operation& op : handOff.operations)
-        if (op.bankType == 2 && !op.fileName.empty())
+        if (op.bankType == hand_off::kBankTypeConfiguration && !op.fileName.empty())
             return op.fileName.parent_path();
     return std::nullopt;
 }
@@ -503,17 +499,17 @@ void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t by
     const auto folder = Result_Folder(handOff);
     if (!folder)
         return;
-    update::UpdateResultFile r;
-    r.Outcome = result.status == Exit_Success     ? update::UpdateEnd::Success
-                : result.status == Exit_Cancelled ? update::UpdateEnd::Stopped
-                                                  : update::UpdateEnd::Failed;
-    r.Time = update::Result_Time_Now();
+    UpdateResultFile r;
+    r.Outcome = result.status == Exit_Success     ? UpdateEnd::Success
+                : result.status == Exit_Cancelled ? UpdateEnd::Stopped
+                                                  : UpdateEnd::Failed;
+    r.Time = Result_Time_Now();
     r.Bytes = bytes;
     r.Repeats = repeats;
     if (result.status != Exit_Success)
         r.Reason = result.message;
     try {
-        update::Write_Update_Result(*folder, r);
+        Write_Update_Result(*folder, r);
     } catch (const Error& e) {
         // The transfer's own outcome stands; only its record is missing.
         if (callbacks.line)

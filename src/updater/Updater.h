@@ -59,7 +59,7 @@ UpdateProgress Initial_Progress(const HandOff& handOff);
 // configuration banks (a configuration's bin folder); nullopt for a transfer
 // of the firmware alone, which names no configuration.
 std::optional<std::filesystem::path> Result_Folder(const HandOff& handOff);
-// Writes the result file (update/UpdateResult.h) into Result_Folder; a write
+// Writes the result file (updater/UpdateResult.h) into Result_Folder; a write
 // that fails is told on callbacks.line and changes nothing else.
 void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t bytes, uint64_t repeats,
                  const UpdateCallbacks& callbacks);

@@ -10,7 +10,7 @@
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/Widgets.h"
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -379,8 +379,8 @@ private Q_SLOTS:
         for (const char* language : {"English", "Deutsch", "Italiano"}) {
             UiFixture f;
             std::filesystem::create_directories(f.projects() / "Demo" / "bin");
-            update::Write_Update_Result(f.projects() / "Demo" / "bin",
-                                        {update::UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, reason});
+            updater::Write_Update_Result(f.projects() / "Demo" / "bin",
+                                        {updater::UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, reason});
             Write_Settings(f.dir(), "Demo", language);
             auto& w = f.Start();
             w.show();
@@ -400,7 +400,7 @@ private Q_SLOTS:
         // Another configuration without a result shows none.
         UiFixture f;
         std::filesystem::create_directories(f.projects() / "Demo" / "bin");
-        update::Write_Update_Result(f.projects() / "Demo" / "bin", {update::UpdateEnd::Stopped, "2026-12-13 10:12:00"});
+        updater::Write_Update_Result(f.projects() / "Demo" / "bin", {updater::UpdateEnd::Stopped, "2026-12-13 10:12:00"});
         std::filesystem::create_directories(f.projects() / "Other");
         Write_Settings(f.dir(), "Demo");
         auto& w = f.Start();

@@ -10,7 +10,7 @@
 #include "shell/MessageTable.h"
 #include "ui/TFEthernet_Update.h"
 #include "ui/WindowRules.h"
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 #include "updater/HandOffReader.h"
 #include "updater/Updater.h"
 
@@ -115,9 +115,9 @@ private Q_SLOTS:
         for (int r = 0; r < grid->rowCount(); ++r)
             QCOMPARE(grid->item(r, 4)->text(), QString::fromStdString(messages[981]));
         // The configurator learns the result from the banks' folder.
-        const auto kept = update::Read_Update_Result(*updater::Result_Folder(handOff));
+        const auto kept = updater::Read_Update_Result(*updater::Result_Folder(handOff));
         QVERIFY(kept);
-        QVERIFY(kept->Outcome == update::UpdateEnd::Failed);
+        QVERIFY(kept->Outcome == updater::UpdateEnd::Failed);
         QVERIFY2(kept->Reason.find("does not answer") != std::string::npos, kept->Reason.c_str());
         QCOMPARE(kept->Bytes, uint64_t(0));
         QTest::qWait(300);
@@ -145,9 +145,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(w, "L_Result")->text(), QString::fromStdString(messages[987]));
         auto* grid = child<QTableWidget>(w, "ASG_Operations");
         QCOMPARE(grid->item(grid->rowCount() - 1, 4)->text(), QString::fromStdString(messages[981]));
-        const auto kept = update::Read_Update_Result(*updater::Result_Folder(handOff));
+        const auto kept = updater::Read_Update_Result(*updater::Result_Folder(handOff));
         QVERIFY(kept);
-        QVERIFY(kept->Outcome == update::UpdateEnd::Stopped);
+        QVERIFY(kept->Outcome == updater::UpdateEnd::Stopped);
         QVERIFY(w.isVisible());
         QVERIFY(!std::filesystem::exists(tmp.path() / "state/SimZRC.sim"));
     }

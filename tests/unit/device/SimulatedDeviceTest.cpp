@@ -20,6 +20,8 @@ namespace {
 
 using boot::Command;
 using boot::Status;
+using boot::kApplicationPort;
+using boot::kBootPort;
 using test::Read_All;
 using test::TempDir;
 

@@ -1,4 +1,4 @@
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 
 #include "base/IntFromText.h"
 #include "base/Xml.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <ctime>
 
-namespace fabrello::update {
+namespace fabrello::updater {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string Result_Time_Now()
     return buf;
 }
 
-} // namespace fabrello::update
+} // namespace fabrello::updater

@@ -1,13 +1,13 @@
 // The result file of the last update: what the updater writes is what the
 // configurator reads, and a file it cannot trust reads as no result.
-#include "update/UpdateResult.h"
+#include "updater/UpdateResult.h"
 
 #include "TestSupport.h"
 #include "base/Error.h"
 
 #include <gtest/gtest.h>
 
-namespace fabrello::update {
+namespace fabrello::updater {
 namespace {
 
 using test::TempDir;
@@ -61,4 +61,4 @@ TEST(UpdateResult, WritingIntoAMissingFolderFailsWithTheFileNamed)
 }
 
 } // namespace
-} // namespace fabrello::update
+} // namespace fabrello::updater

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace fabrello::update {
+namespace fabrello::updater {
 
 inline constexpr const char* kUpdateResultFileName = "Update_Result.xml";
 
@@ -35,4 +35,4 @@ std::optional<UpdateResultFile> Read_Update_Result(const std::filesystem::path& 
 // The local time now in the file's form.
 std::string Result_Time_Now();
 
-} // namespace fabrello::update
+} // namespace fabrello::updater
