@@ -215,7 +215,7 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     // The update dialog: the Ethernet layout the update step opens, and the
     // serial layout. Only shown: no update is started.
     TFBoot* boot = main.Boot_Dialog();
-    boot->Form_Type = 1;
+    boot->Form_Type = TFBoot::FormType::Ethernet;
     boot->FormShow();
     boot->show();
     ok = save(boot, folder, "update_device") && ok;
@@ -227,12 +227,12 @@ bool Save_Screenshots(TFFabrelloFirmWare& main, UiContext& ctx, const std::files
     findings->show();
     ok = save(findings, folder, "check_findings") && ok;
     findings->hide();
-    boot->Form_Type = 0;
+    boot->Form_Type = TFBoot::FormType::Serial;
     boot->FormShow();
     boot->show();
     ok = save(boot, folder, "update_device_serial") && ok;
     boot->hide();
-    boot->Form_Type = 1;
+    boot->Form_Type = TFBoot::FormType::Ethernet;
 
     // The main window and the communication dialog in German.
     std::string language = "Deutsch";

@@ -263,7 +263,7 @@ TFBoot::~TFBoot() = default;
 void TFBoot::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    const bool serial = Form_Type == 0;
+    const bool serial = Form_Type == FormType::Serial;
     setWindowTitle(qs(m[serial ? 900 : 902]));
     L_SW_Desc->setText(qs(m[serial ? 901 : 903]));
     L_IP_Address->setText(qs(m[906]));
@@ -314,7 +314,7 @@ void TFBoot::FormShow()
     for (QWidget* p : {P_IP_Address, P_Eth_Search, P_Options, P_Serial})
         p->hide();
     update::UpdateChoice choice = Gather();
-    if (Form_Type == 1) {
+    if (Form_Type == FormType::Ethernet) {
         P_IP_Address->show();
         P_Options->show();
         std::array<std::string, 4> parts;
@@ -410,7 +410,7 @@ void TFBoot::Btn_UpdateClick()
     if (Busy())
         return;
     const update::UpdateChoice choice = Gather();
-    if (Form_Type != 1) {
+    if (Form_Type != FormType::Ethernet) {
         update::Remember_Update_Options(m_ctx.settings(), choice);
         return;
     }

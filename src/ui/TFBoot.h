@@ -39,10 +39,11 @@ public:
     TFBoot(UiContext& ctx, QWidget* parent);
     ~TFBoot() override;
 
-    // 0 = serial layout, 1 = Ethernet layout; set by the caller before showing.
-    int Form_Type = 1;
-    // Result of the latest echo attempt: 0 none yet, 1 answered, 2 no answer in time.
-    int ping_res = 0;
+    // The layout, set by the caller before showing.
+    enum class FormType { Serial = 0, Ethernet = 1 };
+    FormType Form_Type = FormType::Ethernet;
+    // Result of the latest echo attempt.
+    update::EchoResult ping_res = update::EchoResult::None;
     // How long the updater is waited for.
     std::chrono::milliseconds Updater_Wait_Limit = update::kUpdaterWaitLimit;
     // Decides whether a serial device node is a port (the system's probe unless a test sets its own).

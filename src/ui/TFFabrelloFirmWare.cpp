@@ -738,7 +738,7 @@ void TFFabrelloFirmWare::Update_Device()
     if (!built)
         return;
     TFBoot* boot = Boot_Dialog();
-    boot->Form_Type = 1;
+    boot->Form_Type = TFBoot::FormType::Ethernet;
     boot->Set_Findings(std::move(findings), Lint_Findings_Dialog());
     boot->Execute();
     if (boot->Chosen_Finding)

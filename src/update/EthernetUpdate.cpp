@@ -58,7 +58,7 @@ EthernetUpdateResult Run_Ethernet_Update(const UpdateChoice& choice, shell::AppS
     const bool answered = check.Send_Ping(address, hooks.processEvents);
     if (!answered) {
         phase(UpdatePhase::Idle);
-        if (check.ping_res == 2) {
+        if (check.ping_res == EchoResult::No_Answer) {
             prompter.Warning(messages.Text(936));
             result.outcome = UpdateOutcome::Device_Not_Found;
         } else {

@@ -24,13 +24,13 @@ ReachabilityCheck::ReachabilityCheck(EchoBackend& backend, CheckClock* clock)
 
 void ReachabilityCheck::PingReply(const EchoReply& reply)
 {
-    ping_res = reply.status == EchoStatus::Reply && reply.bytesReceived > 0 ? 1 : 2;
+    ping_res = reply.status == EchoStatus::Reply && reply.bytesReceived > 0 ? EchoResult::Answered : EchoResult::No_Answer;
 }
 
 bool ReachabilityCheck::Send_Ping(const std::string& target,
                                   const std::function<void()>& processEvents)
 {
-    ping_res = 0;
+    ping_res = EchoResult::None;
     attempts = 0;
     answered = 0;
     const milliseconds first = m_clock.Now();
@@ -47,16 +47,16 @@ bool ReachabilityCheck::Send_Ping(const std::string& target,
         for (;;) {
             if (processEvents)
                 processEvents();
-            if (ping_res != 0 || m_clock.Now() - begin >= kAttemptTime)
+            if (ping_res != EchoResult::None || m_clock.Now() - begin >= kAttemptTime)
                 break;
             m_clock.Sleep(kEventPause);
         }
-        if (ping_res == 1)
+        if (ping_res == EchoResult::Answered)
             ++answered;
         if (answered >= 2 || m_clock.Now() - first > kCheckTime)
             break;
     }
-    return ping_res == 1;
+    return ping_res == EchoResult::Answered;
 }
 
 } // namespace fabrello::update

@@ -24,6 +24,9 @@ public:
     void Sleep(std::chrono::milliseconds duration) override;
 };
 
+// The result of the latest echo attempt.
+enum class EchoResult { None = 0, Answered = 1, No_Answer = 2 };
+
 class ReachabilityCheck {
 public:
     static constexpr std::chrono::milliseconds kAttemptTime{400};
@@ -33,8 +36,8 @@ public:
     // 'clock' defaults to the system's; both must outlive the check.
     explicit ReachabilityCheck(EchoBackend& backend, CheckClock* clock = nullptr);
 
-    // Result of the latest echo attempt: 0 none yet, 1 answered, 2 no answer in time.
-    int ping_res = 0;
+    // Result of the latest echo attempt: none yet, answered, or no answer in time.
+    EchoResult ping_res = EchoResult::None;
     // Attempts made and attempts answered by the last Send_Ping.
     int attempts = 0;
     int answered = 0;

@@ -89,7 +89,7 @@ struct Step5 {
     }
     void Show(int formType = 1)
     {
-        d->Form_Type = formType;
+        d->Form_Type = ui::TFBoot::FormType(formType);
         d->FormShow();
         d->show();
         if (!QTest::qWaitForWindowExposed(d))
@@ -158,7 +158,7 @@ private Q_SLOTS:
         bool opened = false;
         On_Next_Modal([&](QDialog* dialog) {
             opened = dialog == s.d;
-            QCOMPARE(s.d->Form_Type, 1);
+            QCOMPARE(int(s.d->Form_Type), 1);
             QCOMPARE(s.d->windowTitle(), QString("Update Device by Ethernet (UDP)"));
             // The banks are on disk before the dialog is up.
             QCOMPARE(std::filesystem::file_size(s.bank(1)), uintmax_t(2048));
@@ -326,7 +326,7 @@ private Q_SLOTS:
         if (!s.f.prompter.shown.empty() && s.f.prompter.shown[0].text == s.f.Msg(937))
             QSKIP("no way to send an ICMP echo on this machine");
         QVERIFY(s.f.prompter.shown.empty());
-        QCOMPARE(s.d->ping_res, 1);
+        QCOMPARE(int(s.d->ping_res), 1);
         QVERIFY(s.Updater_Ran());
         QCOMPARE(Read_All(s.f.dir() / "updater.read"),
                  update::Hand_Off_Xml(s.f.shell.workspace, "127.0.0.1", 2, true));
@@ -354,7 +354,7 @@ private Q_SLOTS:
         };
         Click(s.d, "Btn_Update");
         QVERIFY(checks >= 2);
-        QCOMPARE(s.d->ping_res, 2);
+        QCOMPARE(int(s.d->ping_res), 2);
         QCOMPARE(s.f.prompter.shown.size(), size_t(1));
         QCOMPARE(s.f.prompter.shown[0].kind, BoxKind::Warning);
         QCOMPARE(s.f.prompter.shown[0].text, std::string("Device Not Found!"));

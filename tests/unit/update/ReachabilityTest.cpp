@@ -96,7 +96,7 @@ TEST(Reachability, OutcomesOfScriptedDevices)
         ReachabilityCheck check(echo, &clock);
         int events = 0;
         EXPECT_EQ(check.Send_Ping("10.1.2.3", [&] { ++events; }), c.ok);
-        EXPECT_EQ(check.ping_res, c.pingRes);
+        EXPECT_EQ(int(check.ping_res), c.pingRes);
         EXPECT_EQ(check.attempts, c.attempts);
         EXPECT_EQ(events, c.events);
     }
@@ -107,7 +107,7 @@ TEST(Reachability, SendsTheAddressTextAsPayloadAndStartsFresh)
     FakeClock clock;
     FakeEcho echo(clock, {R});
     ReachabilityCheck check(echo, &clock);
-    check.ping_res = 2;
+    check.ping_res = EchoResult::No_Answer;
     ASSERT_TRUE(check.Send_Ping("127.0.0.1"));
     EXPECT_EQ(echo.targets, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"}));
     EXPECT_EQ(echo.payloads, echo.targets);
@@ -146,11 +146,11 @@ TEST(Reachability, ReplyWithoutDataCountsAsNoAnswer)
     FakeEcho echo(clock, {R});
     ReachabilityCheck check(echo, &clock);
     check.PingReply({EchoStatus::Reply, 0});
-    EXPECT_EQ(check.ping_res, 2);
+    EXPECT_EQ(check.ping_res, EchoResult::No_Answer);
     check.PingReply({EchoStatus::Reply, 9});
-    EXPECT_EQ(check.ping_res, 1);
+    EXPECT_EQ(check.ping_res, EchoResult::Answered);
     check.PingReply({EchoStatus::Timed_Out, 0});
-    EXPECT_EQ(check.ping_res, 2);
+    EXPECT_EQ(check.ping_res, EchoResult::No_Answer);
 }
 
 // The real echo against the loopback address, one method at a time. A method
@@ -196,7 +196,7 @@ TEST(SystemEcho, CheckSucceedsAgainstLoopback)
     if (!ok && echo.Method_Used() == EchoMethod::Any)
         GTEST_SKIP() << "no ICMP echo method is available: " << echo.Last_Error();
     EXPECT_TRUE(ok) << echo.Last_Error();
-    EXPECT_EQ(check.ping_res, 1);
+    EXPECT_EQ(check.ping_res, EchoResult::Answered);
     EXPECT_EQ(check.attempts, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
