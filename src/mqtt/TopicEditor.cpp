@@ -20,31 +20,9 @@ void TopicEditor::Load(const std::filesystem::path& file)
     Load_Topic_File(file, tables);
 }
 
-namespace {
-template <typename F> void forEachCell(const TopicTables& t, F f)
-{
-    for (const TextGrid* g : {&t.pub, &t.sub})
-        for (int r = 1; r < g->rows(); ++r)
-            for (int c = 1; c < g->cols(); ++c)
-                f(g->cell(r, c));
-}
-} // namespace
-
-void TopicEditor::keepLoaded()
-{
-    m_loaded.clear();
-    forEachCell(tables, [this](const std::string& cell) { m_loaded.push_back(cell); });
-}
-
 bool TopicEditor::Is_Change() const
 {
-    size_t i = 0;
-    bool changed = false;
-    forEachCell(tables, [&](const std::string& cell) {
-        changed = changed || i >= m_loaded.size() || m_loaded[i] != cell;
-        ++i;
-    });
-    return changed || i != m_loaded.size();
+    return m_loaded.Differs({&tables.pub, &tables.sub});
 }
 
 bool TopicEditor::Cancel_May_Close(Prompter& prompter, const shell::MessageTable& m) const

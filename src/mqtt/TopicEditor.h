@@ -2,6 +2,7 @@
 // What the topic editor does, without its controls: the two tables, which table
 // the row clipboard was filled from, the row operations of the buttons, and the
 // OK path (checks, the question about rows that would be lost, the file).
+#include "base/GridSnapshot.h"
 #include "base/Prompter.h"
 #include "mqtt/TopicTables.h"
 #include "shell/MessageTable.h"
@@ -68,8 +69,8 @@ public:
     bool Save(const std::filesystem::path& file, Prompter& prompter, const shell::MessageTable& m);
 
 private:
-    void keepLoaded();
-    std::vector<std::string> m_loaded; // every cell of both tables after the last Load or Save
+    void keepLoaded() { m_loaded.Keep({&tables.pub, &tables.sub}); }
+    GridSnapshot m_loaded; // both tables after the last Load or Save
 };
 
 } // namespace fabrello::mqtt
