@@ -22,7 +22,18 @@ void AccessEditor::Load(const shell::Workspace& workspace)
     NByte_OUT = kBacnetArrayBytes;
     Do_Copy_Read = false;
     Do_Copy_Write = false;
+    // A faulty file leaves the rows read before the fault: those are what the
+    // user sees and what a change is measured against.
+    struct Keep {
+        AccessEditor* e;
+        ~Keep() { e->keepLoaded(); }
+    } keep{this};
     Load_Access_Tables(workspace.ParGen_File, workspace.BACnet_Slave_File, tables);
+}
+
+bool AccessEditor::Cancel_May_Close(Prompter& prompter, const shell::MessageTable& m) const
+{
+    return !Is_Change() || prompter.Ask_Discard(m.Text(1241));
 }
 
 bool AccessEditor::Delete_Row(AccessPage page, int row, Prompter& prompter,
@@ -89,6 +100,7 @@ bool AccessEditor::Save(const std::filesystem::path& file, Prompter& prompter,
     if (!Confirm_Unsaved_Rows(prompter, m))
         return false;
     Save_Access_File(file, tables);
+    keepLoaded();
     return true;
 }
 

@@ -262,7 +262,8 @@ void TFBACnetSlaveSetAccess::reject()
             return;
         }
     }
-    QDialog::reject();
+    if (Editor.Cancel_May_Close(m_ctx.prompter, m_ctx.messages()))
+        QDialog::reject();
 }
 
 void TFBACnetSlaveSetAccess::Btn_DelRow_Click()

@@ -19,6 +19,8 @@
 #include <QItemSelectionModel>
 #include <QTest>
 
+#include <functional>
+
 using namespace fabrello;
 using namespace fabrello::test;
 using ui::GridView;
@@ -127,9 +129,34 @@ private Q_SLOTS:
     {
         const std::string file = slaveFile(row("Analog Input", "62", "10", "", "2", "Temp"), "");
         Opened o(file);
-        o.set(o.readView, 1, col::Mnemonic, "Changed");
+        // Unchanged tables close without a question.
         Click(o.d, "Btn_Cancel");
         QVERIFY(!o.d->isVisible());
+        QVERIFY(o.f.prompter.shown.empty());
+        // Changed ones ask first, whether by Cancel, Escape or the close box;
+        // No keeps the dialog and the edit.
+        const std::string question = "The BACnet access tables have been changed. Exit without saving them?";
+        const std::function<void()> ways[] = {[&] { Click(o.d, "Btn_Cancel"); },
+                                              [&] {
+                                                  o.readView->setFocus();
+                                                  QTest::keyClick(o.readView, Qt::Key_Escape);
+                                              },
+                                              [&] { o.d->close(); }};
+        for (const auto& way : ways) {
+            o.d->FormShow(); // every showing reloads
+            o.d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(o.d));
+            QCOMPARE(o.cell(o.readView, 1, col::Mnemonic), std::string("Temp"));
+            o.set(o.readView, 1, col::Mnemonic, "Changed");
+            o.f.prompter.answers = {Answer::No};
+            way();
+            QVERIFY(o.d->isVisible());
+            QCOMPARE(o.cell(o.readView, 1, col::Mnemonic), std::string("Changed"));
+            o.f.prompter.answers = {Answer::Yes};
+            way();
+            QVERIFY(!o.d->isVisible());
+        }
+        QCOMPARE(o.f.prompter.texts(), std::vector<std::string>(6, question));
         QCOMPARE(Read_All(o.file()), file);
 
         // A row without its Mnemonic stops the load with a message; the rows before stay.
