@@ -1,6 +1,7 @@
 #include "commission/DataArrayMap.h"
 
 #include "commission/FindingMessages.h"
+#include "image/EnOceanTables.h"
 #include "mqtt/DataType.h"
 
 #include "base/IntFromText.h"
@@ -118,46 +119,45 @@ DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCat
     DataArrayMap map;
     map.Bytes.resize(kDataArrayBytes);
 
-    // Variables in the order of the EnOcean file. Bank 2 holds them grouped by
-    // case record: when the variables of two cases interleave in the file, the
-    // compiler's order differs from this one (within a case it is the same).
-    for (size_t d = 0; d < files.Devices.size(); ++d) {
-        const auto& dev = *files.Devices[d];
-        for (size_t e = 0; e < dev.UnidirectionalList.size(); ++e) {
-            const auto& eep = *dev.UnidirectionalList[e];
-            for (size_t v = 0; v < eep.VariableList.size(); ++v) {
-                const auto& var = *eep.VariableList[v];
-                const enocean::TCase* c =
-                    catalog.Get_CaseObj(eep.FRorgNum, eep.FFuncNum, eep.FTypeNum, var.FCaseIndex);
-                if (!c) {
-                    map.Skipped.push_back({d, e, v}); // the compiler leaves it out
-                    continue;
+    // The variables as the compiler makes bank 2 of them, in bank order; the
+    // names come from the model by each variable's origin.
+    image::EnOceanOrigins origins;
+    const image::EnOceanDeviceTable table = image::EnOcean_Variable_Tables(files.Devices, catalog, origins);
+    map.Variables.reserve(origins.Variables.size());
+    size_t k = 0;
+    for (const auto& device : table)
+        for (const auto& eepInfo : device.UniEepTable)
+            for (const auto& record : eepInfo.CaseTable)
+                for (const image::TEnOcean_Var_Info& info : record.InVarTable) {
+                    const image::EnOceanOrigins::Kept& origin = origins.Variables[k++];
+                    const auto& dev = *files.Devices[origin.Place.Device];
+                    const auto& eep = *dev.UnidirectionalList[origin.Place.Eep];
+                    const auto& var = *eep.VariableList[origin.Place.Variable];
+                    MapVariable m;
+                    m.Device = origin.Place.Device;
+                    m.Eep = origin.Place.Eep;
+                    m.Variable = origin.Place.Variable;
+                    m.Device_Id = dev.FId;
+                    m.Rorg = eep.FRorgNum;
+                    m.Func = eep.FFuncNum;
+                    m.Type = eep.FTypeNum;
+                    m.Case_Index = var.FCaseIndex;
+                    m.Case_Title = origin.Case->FTitle;
+                    m.Data = var.FData;
+                    m.Position = int32_t(info.Position);
+                    m.Bit_Start = int32_t(info.BitStart);
+                    m.Bit_Size = int32_t(info.BitSize);
+                    // The converter gets these as unsigned 32-bit numbers (a
+                    // negative start bit is a huge one) and writes nothing for a
+                    // variable wider than 64 bits (doc/virtual-converter.md).
+                    m.First_Bit = int64_t(info.Position) * 8 + info.BitStart;
+                    m.End_Bit = m.First_Bit + (info.BitSize > 64 ? 0 : info.BitSize);
+                    m.Inside = m.End_Bit <= int64_t(kDataArrayBytes) * 8;
+                    map.Variables.push_back(std::move(m));
                 }
-                MapVariable m;
-                m.Device = d;
-                m.Eep = e;
-                m.Variable = v;
-                m.Device_Id = dev.FId;
-                m.Rorg = eep.FRorgNum;
-                m.Func = eep.FFuncNum;
-                m.Type = eep.FTypeNum;
-                m.Case_Index = var.FCaseIndex;
-                m.Case_Title = c->FTitle;
-                m.Data = var.FData;
-                m.Position = var.FPosition;
-                m.Bit_Start = var.FBitStart;
-                m.Bit_Size = var.FBitSize;
-                // The converter gets these as unsigned 32-bit numbers (a
-                // negative start bit is a huge one) and writes nothing for a
-                // variable wider than 64 bits (doc/virtual-converter.md).
-                m.First_Bit = int64_t(uint32_t(var.FPosition)) * 8 + uint32_t(var.FBitStart);
-                const uint32_t bits = uint32_t(var.FBitSize);
-                m.End_Bit = m.First_Bit + (bits > 64 ? 0 : bits);
-                m.Inside = m.End_Bit <= int64_t(kDataArrayBytes) * 8;
-                map.Variables.push_back(std::move(m));
-            }
-        }
-    }
+    map.Skipped.reserve(origins.Skipped.size());
+    for (const auto& place : origins.Skipped)
+        map.Skipped.push_back({place.Device, place.Eep, place.Variable});
     addTopics(map.Publish, true, files.Topics);
     addTopics(map.Subscribe, false, files.Topics);
 

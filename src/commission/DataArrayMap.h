@@ -19,6 +19,7 @@ using shell::kDataArrayBytes;
 
 // One EnOcean variable the converter gets (Smart ACK EEPs and variables of
 // cases the catalogue does not know are not compiled, so they are not here).
+// Its numbers are those of its record in bank 2; the names come from the model.
 struct MapVariable {
     size_t Device = 0, Eep = 0, Variable = 0; // positions in the EnOcean model
     std::string Device_Id;                     // the ID text as typed
@@ -72,7 +73,7 @@ struct SkippedVariable {
 };
 
 struct DataArrayMap {
-    std::vector<MapVariable> Variables;
+    std::vector<MapVariable> Variables; // in the order of bank 2 (image/EnOceanTables.h)
     std::vector<MapTopic> Publish;
     std::vector<MapTopic> Subscribe;
     std::vector<SkippedVariable> Skipped;
@@ -94,7 +95,10 @@ struct DataArrayMap {
 // "byte 7" or "bytes 7-9" (inclusive) as a message-table text.
 shell::Message Bytes_Message(int64_t first, int64_t last);
 
-// Builds the map of what the converter would get from these files.
+// Builds the map of what the converter would get from these files. The
+// EnOcean variables are those the compiler makes of the model
+// (image::EnOcean_Variable_Tables), so the map also covers a configuration the
+// compiler refuses, as far as the model was read.
 DataArrayMap Build_Data_Array_Map(const ProjectFiles& files, const enocean::TCatalog_EnOcean& catalog);
 
 // The map as text, one block per range of bytes, and as JSON text.

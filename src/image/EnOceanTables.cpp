@@ -4,6 +4,8 @@
 
 #include "enocean/EnOceanXml.h"
 
+#include <algorithm>
+
 namespace fabrello::image {
 namespace {
 
@@ -16,13 +18,16 @@ uint8_t dataEncryptionCode(uint32_t dataCript)
     }
 }
 
-// The records of the file into the device table. Variables are grouped by
-// their catalogue case as they come.
+// The records of the file into the device table, and where each variable
+// came from when the caller asks. Which variables are kept and which case
+// record each joins is decided here and nowhere else.
 class TableSink : public enocean::EnOceanSink {
 public:
-    TableSink(EnOceanDeviceTable& devices, const enocean::TCatalog_EnOcean& catalog)
-        : m_devices(devices), m_catalog(catalog)
+    TableSink(EnOceanDeviceTable& devices, const enocean::TCatalog_EnOcean& catalog, EnOceanOrigins* origins)
+        : m_devices(devices), m_catalog(catalog), m_origins(origins)
     {
+        if (m_origins)
+            *m_origins = {};
     }
 
     void Device_Count(size_t n) override { m_devices.reserve(n); }
@@ -53,6 +58,7 @@ public:
 
     void Eep(enocean::EnOceanList, const enocean::EepRecord& e, size_t variables) override
     {
+        flushOrigins();
         TEnOcean_ID_Info& dev = m_devices.back();
         TEnOcean_Eep_Info& eep = dev.UniEepTable.emplace_back();
         dev.UniEepNum++;
@@ -75,6 +81,8 @@ public:
             m_lastCaseNum = caseNum;
             m_haveLast = true;
         }
+        if (!m_lastCase && m_origins)
+            m_origins->Skipped.push_back(place(v));
         return m_lastCase != nullptr;
     }
 
@@ -90,15 +98,13 @@ public:
         // Variables of catalogue cases with the same identification share one
         // case record: the device can tell telegrams apart only by those values.
         TEnOcean_Eep_Info& eep = *m_eep;
-        TEnOcean_Case_Info* target = nullptr;
-        for (auto& existing : eep.CaseTable)
-            if (existing.InCaseIdSize == uint32_t(c->FCaseIdSize)
-                && existing.InCaseIdOffset == uint32_t(c->FCaseIdOffset)
-                && existing.InCase == uint32_t(c->FCaseId)) {
-                target = &existing;
-                break;
-            }
-        if (!target) {
+        size_t record = 0;
+        while (record < eep.CaseTable.size()
+               && !(eep.CaseTable[record].InCaseIdSize == uint32_t(c->FCaseIdSize)
+                    && eep.CaseTable[record].InCaseIdOffset == uint32_t(c->FCaseIdOffset)
+                    && eep.CaseTable[record].InCase == uint32_t(c->FCaseId)))
+            ++record;
+        if (record == eep.CaseTable.size()) {
             TEnOcean_Case_Info nc;
             nc.InCaseIdSize = uint32_t(c->FCaseIdSize);
             nc.InCaseIdOffset = uint32_t(c->FCaseIdOffset);
@@ -106,23 +112,90 @@ public:
             nc.InVarTable.reserve(m_variables - var.Index + 1);
             eep.CaseTable.push_back(std::move(nc));
             eep.CaseNum++;
-            target = &eep.CaseTable.back();
         }
-        target->InVarTable.push_back(v);
-        target->InVarNum++;
+        TEnOcean_Case_Info& target = eep.CaseTable[record];
+        target.InVarTable.push_back(v);
+        target.InVarNum++;
+        if (m_origins)
+            m_pending.push_back({place(var), c, uint32_t(record)});
     }
 
-    void End_Device() override {}
+    void End_Device() override { flushOrigins(); }
 
 private:
+    EnOceanPlace place(const enocean::VariableRecord& v) const
+    {
+        const TEnOcean_ID_Info& dev = m_devices.back();
+        return {uint32_t(m_devices.size() - 1), uint32_t(dev.UniEepTable.size() - 1), uint32_t(v.Index - 1)};
+    }
+
+    // The current EEP's variables, from file order into bank order: by case
+    // record, and within one in file order.
+    void flushOrigins()
+    {
+        if (!m_origins)
+            return;
+        std::stable_sort(m_pending.begin(), m_pending.end(),
+                         [](const EnOceanOrigins::Kept& a, const EnOceanOrigins::Kept& b) {
+                             return a.Case_Record < b.Case_Record;
+                         });
+        m_origins->Variables.insert(m_origins->Variables.end(), m_pending.begin(), m_pending.end());
+        m_pending.clear();
+    }
+
     EnOceanDeviceTable& m_devices;
     const enocean::TCatalog_EnOcean& m_catalog;
+    EnOceanOrigins* m_origins;
+    std::vector<EnOceanOrigins::Kept> m_pending; // the current EEP's kept variables, in file order
     TEnOcean_Eep_Info* m_eep = nullptr;
     size_t m_variables = 0; // variable elements of the current EEP
     int32_t m_lastCaseNum = 0;
     const enocean::TCase* m_lastCase = nullptr;
     bool m_haveLast = false;
 };
+
+// The editor's model handed to a sink as a reading of its file under
+// EnOcean_Compiler_Policy would hand it: unidirectional EEPs only, a
+// variable's case first. Device records carry no values.
+void feedModel(const enocean::TDevList& model, enocean::EnOceanSink& sink)
+{
+    using namespace enocean;
+    sink.Device_Count(model.size());
+    for (size_t d = 0; d < model.size(); ++d) {
+        const TDevice_EnOcean& dev = *model[d];
+        DeviceRecord device;
+        device.Element = EnOcean_Device;
+        device.Index = d + 1;
+        sink.Device(device);
+        sink.List(EnOceanList::Unidirectional, dev.UnidirectionalList.size());
+        for (size_t e = 0; e < dev.UnidirectionalList.size(); ++e) {
+            const TRorFunTyp& eep = *dev.UnidirectionalList[e];
+            EepRecord er;
+            er.Element = EnOcean_Eep;
+            er.Index = e + 1;
+            er.number[eep_attr::RorgNum] = eep.FRorgNum;
+            er.number[eep_attr::FuncNum] = eep.FFuncNum;
+            er.number[eep_attr::TypeNum] = eep.FTypeNum;
+            sink.Eep(EnOceanList::Unidirectional, er, eep.VariableList.size());
+            for (size_t v = 0; v < eep.VariableList.size(); ++v) {
+                const TVarEnOcean& var = *eep.VariableList[v];
+                VariableRecord vr;
+                vr.Element = EnOcean_Variable;
+                vr.Index = v + 1;
+                vr.number[var_attr::CaseInd] = var.FCaseIndex;
+                if (!sink.Keep_Case(er, vr))
+                    continue;
+                vr.text[var_attr::Data] = var.FData.c_str();
+                vr.number[var_attr::BitOffs] = var.FBitOffs;
+                vr.number[var_attr::BitSize] = var.FBitSize;
+                vr.number[var_attr::Position] = var.FPosition;
+                vr.number[var_attr::BitStart] = var.FBitStart;
+                sink.Variable(vr);
+            }
+        }
+        sink.End_Device();
+    }
+}
 
 void writeVars(BankWriter& w, const std::vector<TEnOcean_Var_Info>& vars)
 {
@@ -161,19 +234,28 @@ void forEachEep(const EnOceanDeviceTable& devices, Fn fn)
 } // namespace
 
 void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::path& file,
-                         const enocean::TCatalog_EnOcean& catalog)
+                         const enocean::TCatalog_EnOcean& catalog, EnOceanOrigins* origins)
 {
     devices.clear();
-    TableSink sink(devices, catalog);
+    TableSink sink(devices, catalog, origins);
     enocean::Read_EnOcean_File(file, enocean::EnOcean_Compiler_Policy, sink);
 }
 
 void Read_EnOcean_Tables_Xml(EnOceanDeviceTable& devices, std::string_view xml,
-                             const enocean::TCatalog_EnOcean& catalog)
+                             const enocean::TCatalog_EnOcean& catalog, EnOceanOrigins* origins)
 {
     devices.clear();
-    TableSink sink(devices, catalog);
+    TableSink sink(devices, catalog, origins);
     enocean::Read_EnOcean_Xml(xml, enocean::EnOcean_Compiler_Policy, sink);
+}
+
+EnOceanDeviceTable EnOcean_Variable_Tables(const enocean::TDevList& model, const enocean::TCatalog_EnOcean& catalog,
+                                           EnOceanOrigins& origins)
+{
+    EnOceanDeviceTable devices;
+    TableSink sink(devices, catalog, &origins);
+    feedModel(model, sink);
+    return devices;
 }
 
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices)

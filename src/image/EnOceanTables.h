@@ -8,6 +8,7 @@
 // EEP records; per EEP its case records; per case its in- then out-variables.
 // The fields of each record: BankFormat.h.
 #include "enocean/Catalog.h"
+#include "enocean/EnOceanModel.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -84,17 +85,56 @@ struct TEnOcean_ID_Info {
 
 using EnOceanDeviceTable = std::vector<TEnOcean_ID_Info>;
 
+// A variable's place in EnOcean.xml, each 0-based: the device among the Device
+// elements of DevicesList, the EEP entry in its UnidirectionalList, the
+// variable in that entry's VariablesList. The same positions index the
+// editor's model (enocean::TDevList) of a file read completely.
+struct EnOceanPlace {
+    uint32_t Device = 0, Eep = 0, Variable = 0;
+
+    bool operator==(const EnOceanPlace&) const = default;
+};
+
+// What the compiler made of each variable of the file.
+struct EnOceanOrigins {
+    struct Kept {
+        EnOceanPlace Place;
+        const enocean::TCase* Case = nullptr; // its catalogue case; never null
+        uint32_t Case_Record = 0;             // its record in the EEP's CaseTable
+    };
+    // One per variable record of the tables, in bank order: device by device,
+    // per device its EEPs, per EEP its case records, per record its variables.
+    // Variables of cases with the same identification share a record, so where
+    // the variables of two such groups interleave in the file, this order
+    // differs from the file's.
+    std::vector<Kept> Variables;
+    // The variables left out because the catalogue does not know their case,
+    // in file order.
+    std::vector<EnOceanPlace> Skipped;
+};
+
 // Reads EnOcean.xml into 'devices' (emptied first) with EnOcean_Compiler_Policy.
 // A missing file, EnOcean or DevicesList element leaves the table empty;
-// variables whose case the catalogue does not know are left out. Throws
-// fabrello::Error for a file that cannot be parsed and for missing or
-// non-numeric required attributes.
+// variables whose case the catalogue does not know are left out. When
+// 'origins' is given it is filled to match the table. Throws fabrello::Error
+// for a file that cannot be parsed and for missing or non-numeric required
+// attributes (the table and origins then hold what was read before).
 void Read_EnOcean_Tables(EnOceanDeviceTable& devices, const std::filesystem::path& file,
-                         const enocean::TCatalog_EnOcean& catalog);
+                         const enocean::TCatalog_EnOcean& catalog, EnOceanOrigins* origins = nullptr);
 // The same from the text of an EnOcean.xml (a configuration held in memory);
 // throws alike.
 void Read_EnOcean_Tables_Xml(EnOceanDeviceTable& devices, std::string_view xml,
-                             const enocean::TCatalog_EnOcean& catalog);
+                             const enocean::TCatalog_EnOcean& catalog, EnOceanOrigins* origins = nullptr);
+
+// The variable part of the tables for the editor's model, made by the same
+// rules as the tables of a file (which variables are kept, which case record
+// each joins, in which order), with their origins. For the commissioning
+// tools, which also look at configurations the compiler refuses (an ID that is
+// not a number, a file read only in part): the device records carry neither ID
+// nor security settings, so this table is not one for a bank. Never throws for
+// the model's values.
+EnOceanDeviceTable EnOcean_Variable_Tables(const enocean::TDevList& model, const enocean::TCatalog_EnOcean& catalog,
+                                           EnOceanOrigins& origins);
 
 // The number of bytes the table takes in bank 2.
 uint64_t EnOcean_Bank_Size(const EnOceanDeviceTable& devices);

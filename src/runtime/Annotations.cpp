@@ -1,8 +1,9 @@
 #include "runtime/Annotations.h"
 
+#include "image/EnOceanTables.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 namespace fabrello::runtime {
 
@@ -15,60 +16,42 @@ std::string Eep_Text(int32_t rorg, int32_t func, int32_t type)
 
 Annotations Annotate(const Runtime& rt, const enocean::TDevList& devices, const enocean::TCatalog_EnOcean& catalog)
 {
+    // The model through the compiler's rules: the tables it would give, and
+    // for each variable record the model's variable it comes from.
+    image::EnOceanOrigins origins;
+    const image::EnOceanDeviceTable table = image::EnOcean_Variable_Tables(devices, catalog, origins);
     Annotations a;
-    if (devices.size() != rt.Devices().size())
+    if (table.size() != rt.Devices().size())
         return a;
-    struct Group {
-        std::tuple<int32_t, int32_t, int32_t> id;
-        std::vector<const enocean::TVarEnOcean*> vars;
-        std::vector<int32_t> cases;
-    };
-    for (size_t d = 0; d < devices.size(); ++d) {
-        const auto& dev = *devices[d];
+    size_t k = 0;
+    for (size_t d = 0; d < table.size(); ++d) {
         const DeviceEntry& de = rt.Devices()[d];
-        if (dev.UnidirectionalList.size() != de.Eep_Count)
+        if (table[d].UniEepTable.size() != de.Eep_Count)
             return Annotations{};
-        for (size_t e = 0; e < dev.UnidirectionalList.size(); ++e) {
-            const auto& eep = *dev.UnidirectionalList[e];
+        for (size_t e = 0; e < table[d].UniEepTable.size(); ++e) {
+            const image::TEnOcean_Eep_Info& info = table[d].UniEepTable[e];
             const EepEntry& ee = rt.Eeps()[de.First_Eep + e];
-            if (uint32_t(eep.FRorgNum) != ee.Rorg)
+            if (info.Rorg != ee.Rorg || info.CaseTable.size() != ee.Case_Count)
                 return Annotations{};
+            const auto& eep = *devices[d]->UnidirectionalList[e];
             a.Eeps.push_back({eep.FRorgNum, eep.FFuncNum, eep.FTypeNum,
                               Eep_Text(eep.FRorgNum, eep.FFuncNum, eep.FTypeNum)});
-            // The compiler's grouping: a case record per identification, in
-            // the order of their first variables; unknown cases left out.
-            std::vector<Group> groups;
-            for (const auto& var : eep.VariableList) {
-                const enocean::TCase* c = catalog.Get_CaseObj(eep.FRorgNum, eep.FFuncNum, eep.FTypeNum, var->FCaseIndex);
-                if (!c)
-                    continue;
-                auto id = std::make_tuple(c->FCaseIdSize, c->FCaseIdOffset, c->FCaseId);
-                auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.id == id; });
-                if (g == groups.end()) {
-                    groups.push_back({id, {}, {}});
-                    g = groups.end() - 1;
-                }
-                g->vars.push_back(var.get());
-                g->cases.push_back(var->FCaseIndex);
-            }
-            if (groups.size() != ee.Case_Count)
-                return Annotations{};
-            for (size_t k = 0; k < groups.size(); ++k) {
-                const CaseEntry& ce = rt.Cases()[ee.First_Case + k];
-                if (groups[k].vars.size() != ce.Var_Count)
+            for (size_t c = 0; c < info.CaseTable.size(); ++c) {
+                const auto& vars = info.CaseTable[c].InVarTable;
+                const CaseEntry& ce = rt.Cases()[ee.First_Case + c];
+                if (vars.size() != ce.Var_Count)
                     return Annotations{};
-                for (size_t i = 0; i < groups[k].vars.size(); ++i) {
-                    const enocean::TVarEnOcean& v = *groups[k].vars[i];
+                for (size_t i = 0; i < vars.size(); ++i) {
                     const VarEntry& ve = rt.Variables()[ce.First_Var + i];
-                    if (uint32_t(v.FBitSize) != ve.BitSize || uint32_t(v.FBitOffs) != ve.BitOffset
-                        || uint32_t(v.FPosition) != ve.Position || uint32_t(v.FBitStart) != ve.BitStart)
+                    if (vars[i].BitSize != ve.BitSize || vars[i].BitOffset != ve.BitOffset
+                        || vars[i].Position != ve.Position || vars[i].BitStart != ve.BitStart)
                         return Annotations{};
+                    const image::EnOceanOrigins::Kept& origin = origins.Variables[k++];
+                    const enocean::TVarEnOcean& v = *eep.VariableList[origin.Place.Variable];
                     VariableLabel label;
                     label.Name = v.FData;
-                    label.Case_Index = groups[k].cases[i];
-                    const enocean::TCase* c =
-                        catalog.Get_CaseObj(eep.FRorgNum, eep.FFuncNum, eep.FTypeNum, v.FCaseIndex);
-                    for (const auto& f : c->List_DataField)
+                    label.Case_Index = v.FCaseIndex;
+                    for (const auto& f : origin.Case->List_DataField)
                         if (f->FData == v.FData) {
                             label.Field = f.get();
                             break;

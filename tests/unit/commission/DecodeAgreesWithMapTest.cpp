@@ -144,3 +144,75 @@ TEST(DecodeAgreesWithMap, EveryVariableWritesTheBitsTheMapGives)
     }
     EXPECT_EQ(checked, map.Variables.size() - 2); // all but the two that run past the end
 }
+
+// Variables of two cases that interleave in the file (F6-02-01: case 1, case
+// 2, case 1, all in byte 40): bank 2 holds them case record by case record,
+// and the map lists them in that order too, so the writers of a byte, the
+// runtime's variables and the map's name the same variable at the same index.
+TEST(DecodeAgreesWithMap, InterleavedCasesTakeTheBankOrder)
+{
+    Config c = Config::Clean();
+    c.Devices = {Device{"0xFEF1A2B3", {Eep{246, 2, 1, {Var{"Rocker 1st action", 0, 0, 3, 40, 0},
+                                                       Var{"Number of buttons pressed simultaneously", 1, 0, 3, 40, 3},
+                                                       Var{"Energy Bow", 0, 3, 1, 40, 6}}}}, {}}};
+    c.Publish = {};
+    c.Subscribe = {};
+    TempDir dir;
+    Write_Config(c, dir.path());
+    const DataArrayMap map = Build_Data_Array_Map(Load_Project_Files(dir.path()), Shipped_Catalog());
+
+    std::vector<std::string> names;
+    for (const auto& v : map.Variables)
+        names.push_back(v.Data);
+    ASSERT_EQ(names, (std::vector<std::string>{"Rocker 1st action", "Energy Bow",
+                                               "Number of buttons pressed simultaneously"}));
+    EXPECT_EQ(map.Variables[2].Variable, 1u); // its place in the file stays known
+    EXPECT_EQ(map.Bytes[40].Writers, (std::vector<MapRange::Writer>{{0, 0x07}, {1, 0x40}, {2, 0x38}}));
+    EXPECT_EQ(Map_Text(map), "byte 40\n  written by " + map.Variables[0].Label() + " bits 0-2\n  written by "
+                                 + map.Variables[1].Label() + " bit 6\n  written by " + map.Variables[2].Label()
+                                 + " bits 3-5\n1 of 1440 bytes in use\n");
+
+    shell::Workspace ws;
+    ws.Project_Dir = dir.path();
+    ws.Set_Files();
+    auto image = std::make_unique<image::DeviceImage>();
+    image->Build_Device_Image(ws, Shipped_Catalog());
+    const image::InspectReport banks =
+        image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2), image->Bank_Bytes(3));
+    runtime::Runtime probe(banks);
+    enocean::TDevList devices;
+    enocean::Load_Configuration(devices, ws.EnOcean_File);
+    const runtime::Annotations labels = runtime::Annotate(probe, devices, Shipped_Catalog());
+    ASSERT_TRUE(labels.Present);
+    ASSERT_EQ(probe.Variables().size(), map.Variables.size());
+    for (size_t i = 0; i < map.Variables.size(); ++i) {
+        const auto& ve = probe.Variables()[i];
+        EXPECT_EQ(int64_t(ve.First_Bit), map.Variables[i].First_Bit) << i;
+        EXPECT_EQ(int64_t(ve.BitSize), map.Variables[i].End_Bit - map.Variables[i].First_Bit) << i;
+        EXPECT_EQ(labels.Variables[i].Name, map.Variables[i].Data) << i;
+    }
+
+    // A telegram of each case record decodes the map's variables of that case.
+    const auto& eep = probe.Eeps()[0];
+    ASSERT_EQ(eep.Case_Count, 2u);
+    std::vector<std::vector<std::string>> decoded;
+    for (uint32_t k = eep.First_Case; k < eep.First_Case + eep.Case_Count; ++k) {
+        runtime::Runtime rt(banks);
+        const std::vector<uint8_t> data{0xFF};
+        esp3::Erp1 t;
+        t.Rorg = 0xF6;
+        t.Data = data;
+        t.Sender = probe.Devices()[0].Id;
+        t.Status = uint8_t(probe.Cases()[k].Id);
+        const runtime::DecodeReport& r = rt.Feed(t);
+        ASSERT_EQ(r.What, runtime::Outcome::Decoded);
+        auto& names = decoded.emplace_back();
+        for (const auto& vr : r.Variables) {
+            EXPECT_EQ(vr.Status, runtime::VarStatus::Written);
+            EXPECT_EQ(int64_t(vr.Write.first), map.Variables[vr.Variable].First_Bit / 8);
+            names.push_back(map.Variables[vr.Variable].Data);
+        }
+    }
+    EXPECT_EQ(decoded, (std::vector<std::vector<std::string>>{{"Rocker 1st action", "Energy Bow"},
+                                                              {"Number of buttons pressed simultaneously"}}));
+}

@@ -1,6 +1,9 @@
 // Bank 2: the EnOcean device table read from EnOcean.xml, laid out and written.
 #include "ImageTestSupport.h"
 
+#include "enocean/EnOceanFile.h"
+#include "image/EnOceanTables.h"
+
 #include <gtest/gtest.h>
 
 namespace fabrello::image::test {
@@ -147,6 +150,52 @@ TEST(EnOceanTables, CasesGroupByTheirIdentificationInOrderOfTheirFirstVariable)
     v.u32(1).u32(28).u32(4).u32(0).u32(8).u32(16).u32(5).u32(0);
     v.u32(32).u32(16).u32(6).u32(0).u32(7).u32(17).u32(7).u32(0);
     EXPECT_EQ(b.substr(vars), v.str());
+}
+
+// The origins name each variable record's place in the file, in bank order,
+// and the editor's model of the same file gives the very same variable tables
+// and origins: the commissioning tools and the compiler share one rule.
+TEST(EnOceanTables, OriginsFollowTheBankOrderAndTheModelGivesTheSameTables)
+{
+    Project p;
+    p.EnOcean(unsecure("7", eep(246, 2, 1, var(0, 3, 0, 1) + var(1, 3, 0, 2) + var(2, 3, 4, 3))
+                                + eep(165, 2, 5, var(1, 1, 28, 4) + var(9, 8, 8, 99) + var(0, 8, 16, 5))
+                                + eep(165, 9, 9, var(0, 8, 8, 8)))
+              + unsecure("8", eep(210, 1, 0, var(1, 32, 16, 6) + var(0, 7, 17, 7) + var(1, 8, 0, 9))));
+    EnOceanDeviceTable fromFile;
+    EnOceanOrigins fileOrigins;
+    Read_EnOcean_Tables(fromFile, p.ws.EnOcean_File, Test_Catalog(), &fileOrigins);
+
+    using Place = EnOceanPlace;
+    std::vector<Place> places;
+    std::vector<uint32_t> records;
+    for (const auto& k : fileOrigins.Variables) {
+        places.push_back(k.Place);
+        records.push_back(k.Case_Record);
+        EXPECT_NE(k.Case, nullptr);
+    }
+    // F6: cases 0 and 2 (identification 48) before case 1 (32); D2: the two
+    // variables of case 1 before the one of case 0 between them.
+    EXPECT_EQ(places, (std::vector<Place>{{0, 0, 0}, {0, 0, 2}, {0, 0, 1}, {0, 1, 0}, {0, 1, 2},
+                                          {1, 0, 0}, {1, 0, 2}, {1, 0, 1}}));
+    EXPECT_EQ(records, (std::vector<uint32_t>{0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(fileOrigins.Skipped, (std::vector<Place>{{0, 1, 1}, {0, 2, 0}}));
+    EXPECT_EQ(fileOrigins.Variables[2].Case, Test_Catalog().Get_CaseObj(246, 2, 1, 1));
+
+    enocean::TDevList model;
+    ASSERT_TRUE(enocean::Load_Configuration(model, p.ws.EnOcean_File).Complete);
+    EnOceanOrigins modelOrigins;
+    const EnOceanDeviceTable fromModel = EnOcean_Variable_Tables(model, Test_Catalog(), modelOrigins);
+    ASSERT_EQ(fromModel.size(), fromFile.size());
+    for (size_t d = 0; d < fromFile.size(); ++d)
+        EXPECT_EQ(fromModel[d].UniEepTable, fromFile[d].UniEepTable) << "device " << d;
+    ASSERT_EQ(modelOrigins.Variables.size(), fileOrigins.Variables.size());
+    for (size_t i = 0; i < fileOrigins.Variables.size(); ++i) {
+        EXPECT_EQ(modelOrigins.Variables[i].Place, fileOrigins.Variables[i].Place) << i;
+        EXPECT_EQ(modelOrigins.Variables[i].Case, fileOrigins.Variables[i].Case) << i;
+        EXPECT_EQ(modelOrigins.Variables[i].Case_Record, fileOrigins.Variables[i].Case_Record) << i;
+    }
+    EXPECT_EQ(modelOrigins.Skipped, fileOrigins.Skipped);
 }
 
 TEST(EnOceanTables, SmartAckEepsAndOtherListsAreNotCompiled)
