@@ -6,6 +6,7 @@
 #include "shell/Configurations.h"
 #include "shell/Message.h"
 #include "shell/ProductIdentity.h"
+#include "updater/ExitStatus.h"
 #include "updater/UpdateResult.h"
 #include "ui/Guarded.h"
 #include "bacnet/EdeExport.h"
@@ -523,6 +524,24 @@ void TFFabrelloFirmWare::Show_Configuration()
     Show_Update_Result();
 }
 
+namespace {
+
+// Why the last update failed, in the user's language, by the updater's exit
+// status; -1 where only the updater's own words say it.
+int failureReasonMessage(int exitStatus)
+{
+    enum : int { Hand_Off_Refused = 1242, Not_Answering, Device_Refused, Read_Back_Differs };
+    switch (exitStatus) {
+    case updater::Exit_Bad_Hand_Off: return Hand_Off_Refused;
+    case updater::Exit_Not_Answering: return Not_Answering;
+    case updater::Exit_Refused: return Device_Refused;
+    case updater::Exit_Verify_Mismatch: return Read_Back_Differs;
+    default: return -1;
+    }
+}
+
+} // namespace
+
 void TFFabrelloFirmWare::Show_Update_Result()
 {
     const auto& ws = m_ctx.workspace();
@@ -536,11 +555,19 @@ void TFFabrelloFirmWare::Show_Update_Result()
     }
     using updater::UpdateEnd;
     shell::Message text;
+    std::string detail; // the updater's own words, shown in the tip under the user's language
     switch (r->Outcome) {
     case UpdateEnd::Success:
         text = shell::Msg(78, {r->Time, std::to_string(r->Bytes), std::to_string(r->Repeats)});
         break;
-    case UpdateEnd::Failed: text = shell::Msg(79, {r->Time, r->Reason}); break;
+    case UpdateEnd::Failed:
+        if (const int reason = failureReasonMessage(r->Exit_Status); reason >= 0) {
+            text = shell::Msg(79, {r->Time, m_ctx.messages()[reason]});
+            detail = r->Reason;
+        } else {
+            text = shell::Msg(79, {r->Time, r->Reason});
+        }
+        break;
     case UpdateEnd::Stopped: text = shell::Msg(80, {r->Time}); break;
     }
     const QString whole = qs(shell::Format_Message(text, m_ctx.messages()));
@@ -553,7 +580,10 @@ void TFFabrelloFirmWare::Show_Update_Result()
          width -= fm.averageCharWidth())
         shown = fm.elidedText(whole, Qt::ElideRight, width);
     L_Update_Result->setText(shown);
-    L_Update_Result->setToolTip(shown == whole ? QString() : whole);
+    QString tip = shown == whole ? QString() : whole;
+    if (!detail.empty())
+        tip = whole + "\n" + qs(detail);
+    L_Update_Result->setToolTip(tip);
     QPalette pal = L_Update_Result->palette();
     pal.setColor(QPalette::WindowText, r->Outcome == UpdateEnd::Success ? QColor(0x1b, 0x7a, 0x2b)
                                                                            : QColor(0xb0, 0x1c, 0x1c));
