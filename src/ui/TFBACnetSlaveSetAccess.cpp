@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
+#include "ui/PagedTables.h"
 #include "ui/TFBACnet_Eng_Unit.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -44,15 +45,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     resize(Client_Width, Client_Height);
     setMinimumSize(Client_Width, Client_Height);
 
-    auto* title = new QWidget(this);
-    title->setObjectName("P_Title");
-    QLabel* code = Make_Code_Label(title);
-    L_SW_Desc = Make_Desc_Label(title);
-    auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(0);
-    titleLayout->addWidget(code);
-    titleLayout->addWidget(L_SW_Desc);
+    QWidget* title = Make_Title_Block(this, L_SW_Desc);
 
     m_readModel = new TextGridModel(Editor.tables.read, this);
     m_writeModel = new TextGridModel(Editor.tables.write, this);
@@ -67,9 +60,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     ACG_BACnet_in_Write = new GridView(m_writeModel, m_ctx.settings(), TS_BACnet_in_Write, "ACG_BACnet_in_Write");
     for (auto [page, grid] : {std::pair{TS_BACnet_in_Read, ACG_BACnet_in_Read},
                               std::pair{TS_BACnet_in_Write, ACG_BACnet_in_Write}}) {
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(grid);
+        Fill_Page(page, grid);
         grid->applyHiddenColumns();
         initialWidths(grid);
     }
@@ -98,13 +89,8 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     layout->addWidget(PC_BACnet, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(PC_BACnet, ACG_BACnet_in_Read);
-    setTabOrder(ACG_BACnet_in_Read, ACG_BACnet_in_Write);
-    QWidget* previous = ACG_BACnet_in_Write;
-    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    Chain_Tab_Order({PC_BACnet, ACG_BACnet_in_Read, ACG_BACnet_in_Write, Btn_DelRow, Btn_InsRow, Btn_CopyRow,
+                     Btn_PasteRow, Btn_OK, Btn_Cancel});
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::bitbtn1Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_CancelClick);
@@ -116,25 +102,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     // The row operations from each table's context menu and keys; they act
     // where the table has the focus and no cell editor is open.
     for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
-        struct Op {
-            const char* name;
-            QKeySequence key;
-            void (TFBACnetSlaveSetAccess::*run)();
-        };
-        const Op ops[] = {{"Act_DelRow", QKeySequence(Qt::Key_Delete), &TFBACnetSlaveSetAccess::Btn_DelRow_Click},
-                          {"Act_InsRow", QKeySequence(Qt::Key_Insert), &TFBACnetSlaveSetAccess::Btn_InsRowClick},
-                          {"Act_CopyRow", QKeySequence::Copy, &TFBACnetSlaveSetAccess::Btn_CopyRowClick},
-                          {"Act_PasteRow", QKeySequence::Paste, &TFBACnetSlaveSetAccess::Btn_PasteRowClick}};
-        for (const Op& op : ops) {
-            auto* a = new QAction(grid);
-            a->setObjectName(op.name);
-            a->setShortcut(op.key);
-            a->setShortcutContext(Qt::WidgetShortcut);
-            connect(a, &QAction::triggered, this, op.run);
-            grid->addAction(a);
-            m_rowActions.push_back(a);
-        }
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Add_Row_Actions(grid, [this](RowOp op) { rowOp(op); }, m_rowActions);
         grid->onCellDoubleClick = [this, grid](const QModelIndex& cell) {
             return ACG_BACnet_DblClickCell(grid, TextGridModel::gridRow(cell), cell.column());
         };
@@ -255,49 +223,36 @@ void TFBACnetSlaveSetAccess::Btn_CancelClick()
 
 void TFBACnetSlaveSetAccess::reject()
 {
-    for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
-        if (grid->isEditing()) {
-            grid->cancelEditing();
-            grid->setFocus();
-            return;
-        }
-    }
+    if (Close_Cell_Editor({ACG_BACnet_in_Read, ACG_BACnet_in_Write}))
+        return;
     if (Editor.Cancel_May_Close(m_ctx.prompter, m_ctx.messages()))
         QDialog::reject();
 }
 
+void TFBACnetSlaveSetAccess::rowOp(RowOp op)
+{
+    Run_Row_Op(op, Editor, Visible_Page(), Visible_Grid(), m_ctx,
+               [this](AccessPage page, int first, int last) { rowsChanged(page, first, last); });
+}
+
 void TFBACnetSlaveSetAccess::Btn_DelRow_Click()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Delete_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+    rowOp(RowOp::Delete);
 }
 
 void TFBACnetSlaveSetAccess::Btn_InsRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    Editor.Insert_Row(Visible_Page(), row);
-    rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+    rowOp(RowOp::Insert);
 }
 
 void TFBACnetSlaveSetAccess::Btn_CopyRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    Editor.Copy_Row(Visible_Page(), grid->currentGridRow());
+    rowOp(RowOp::Copy);
 }
 
 void TFBACnetSlaveSetAccess::Btn_PasteRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Paste_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, row);
+    rowOp(RowOp::Paste);
 }
 
 void TFBACnetSlaveSetAccess::ACG_BACnet_in_WriteComboChange(int row)
