@@ -4,6 +4,7 @@
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
 #include "ui/PagedTables.h"
+#include "ui/TFBACnetSlaveSetAccessMessages.h"
 #include "ui/TFBACnet_Eng_Unit.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -21,6 +22,8 @@
 #include <utility>
 
 namespace fabrello::ui {
+
+namespace msg = bacnet_access_msg;
 
 using bacnet::AccessPage;
 namespace col = bacnet::col;
@@ -122,25 +125,25 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
 void TFBACnetSlaveSetAccess::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1900]));
-    L_SW_Desc->setText(qs(m[1901]));
-    Btn_OK->setText(qs(m[1902]));
-    Btn_Cancel->setText(qs(m[1903]));
-    Btn_DelRow->setText(qs(m[1904]));
-    Btn_InsRow->setText(qs(m[1905]));
-    Btn_CopyRow->setText(qs(m[1906]));
-    Btn_PasteRow->setText(qs(m[1907]));
-    PC_BACnet->setTabText(0, qs(m[1908]));
-    PC_BACnet->setTabText(1, qs(m[1909]));
-    Btn_OK->setToolTip(qs(m[1910]));
-    Btn_Cancel->setToolTip(qs(m[1911]));
-    Btn_DelRow->setToolTip(qs(m[1912]));
-    Btn_InsRow->setToolTip(qs(m[1913]));
-    Btn_CopyRow->setToolTip(qs(m[1914]));
-    Btn_PasteRow->setToolTip(qs(m[1915]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
+    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
+    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
+    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
+    PC_BACnet->setTabText(0, qs(m[msg::kReadTab]));
+    PC_BACnet->setTabText(1, qs(m[msg::kWriteTab]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
+    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
+    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
+    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
     Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
     for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[1904 + int(i % 4)]));
+        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     bacnet::Set_Access_Headers(Editor.tables, m);
     m_readModel->headersChanged();

@@ -10,6 +10,7 @@
 #include "ui/PagedTables.h"
 #include "ui/Guarded.h"
 #include "ui/TFCsv_Import.h"
+#include "ui/TFMQTT_Set_TopicMessages.h"
 #include "ui/TFTopicTemplate.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -29,6 +30,8 @@
 #include <utility>
 
 namespace fabrello::ui {
+
+namespace msg = mqtt_topics_msg;
 
 using mqtt::TopicPage;
 
@@ -141,30 +144,30 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
 void TFMQTT_Set_Topic::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1400]));
-    L_SW_Desc->setText(qs(m[1401]));
-    Btn_OK->setText(qs(m[1402]));
-    Btn_Cancel->setText(qs(m[1403]));
-    Btn_DelRow->setText(qs(m[1404]));
-    Btn_InsRow->setText(qs(m[1405]));
-    Btn_CopyRow->setText(qs(m[1406]));
-    Btn_PasteRow->setText(qs(m[1407]));
-    Btn_OK->setToolTip(qs(m[1408]));
-    Btn_Cancel->setToolTip(qs(m[1409]));
-    Btn_DelRow->setToolTip(qs(m[1410]));
-    Btn_InsRow->setToolTip(qs(m[1411]));
-    Btn_CopyRow->setToolTip(qs(m[1412]));
-    Btn_PasteRow->setToolTip(qs(m[1413]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
+    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
+    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
+    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
+    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
+    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
+    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
     Btn_Export_Topics->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
     Btn_Import_Topics->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
     Btn_Export_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
     Btn_Import_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Import_Csv]));
     Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel, Btn_Export_Topics,
                       Btn_Import_Topics});
-    PC_MQTT->setTabText(0, qs(m[1433]));
-    PC_MQTT->setTabText(1, qs(m[1434]));
+    PC_MQTT->setTabText(0, qs(m[msg::kPublishTab]));
+    PC_MQTT->setTabText(1, qs(m[msg::kSubscribeTab]));
     for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[1404 + int(i % 4)]));
+        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     mqtt::Set_Topic_Headers(Editor.tables, m);
     Hint_MQTT_Set_Topic_Pub = mqtt::Publish_Hints(m);
@@ -226,7 +229,7 @@ void TFMQTT_Set_Topic::FormShow()
     PC_MQTT->setCurrentIndex(0);
     ACG_Pub->setFocus();
     if (!fault.empty())
-        m_ctx.prompter.Error(fault + "\n\n" + m_ctx.messages()[1621]);
+        m_ctx.prompter.Error(fault + "\n\n" + m_ctx.messages()[msg::kRowsNotRead]);
 }
 
 int TFMQTT_Set_Topic::Execute()
