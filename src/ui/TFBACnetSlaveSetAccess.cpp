@@ -3,6 +3,8 @@
 #include "base/Error.h"
 #include "ui/GridView.h"
 #include "ui/Guarded.h"
+#include "ui/PagedTables.h"
+#include "ui/TFBACnetSlaveSetAccessMessages.h"
 #include "ui/TFBACnet_Eng_Unit.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -20,6 +22,8 @@
 #include <utility>
 
 namespace fabrello::ui {
+
+namespace msg = bacnet_access_msg;
 
 using bacnet::AccessPage;
 namespace col = bacnet::col;
@@ -44,15 +48,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     resize(Client_Width, Client_Height);
     setMinimumSize(Client_Width, Client_Height);
 
-    auto* title = new QWidget(this);
-    title->setObjectName("P_Title");
-    QLabel* code = Make_Code_Label(title);
-    L_SW_Desc = Make_Desc_Label(title);
-    auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(0);
-    titleLayout->addWidget(code);
-    titleLayout->addWidget(L_SW_Desc);
+    QWidget* title = Make_Title_Block(this, L_SW_Desc);
 
     m_readModel = new TextGridModel(Editor.tables.read, this);
     m_writeModel = new TextGridModel(Editor.tables.write, this);
@@ -67,9 +63,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     ACG_BACnet_in_Write = new GridView(m_writeModel, m_ctx.settings(), TS_BACnet_in_Write, "ACG_BACnet_in_Write");
     for (auto [page, grid] : {std::pair{TS_BACnet_in_Read, ACG_BACnet_in_Read},
                               std::pair{TS_BACnet_in_Write, ACG_BACnet_in_Write}}) {
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(grid);
+        Fill_Page(page, grid);
         grid->applyHiddenColumns();
         initialWidths(grid);
     }
@@ -98,13 +92,8 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     layout->addWidget(PC_BACnet, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(PC_BACnet, ACG_BACnet_in_Read);
-    setTabOrder(ACG_BACnet_in_Read, ACG_BACnet_in_Write);
-    QWidget* previous = ACG_BACnet_in_Write;
-    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel}) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    Chain_Tab_Order({PC_BACnet, ACG_BACnet_in_Read, ACG_BACnet_in_Write, Btn_DelRow, Btn_InsRow, Btn_CopyRow,
+                     Btn_PasteRow, Btn_OK, Btn_Cancel});
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::bitbtn1Click);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFBACnetSlaveSetAccess::Btn_CancelClick);
@@ -116,25 +105,7 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
     // The row operations from each table's context menu and keys; they act
     // where the table has the focus and no cell editor is open.
     for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
-        struct Op {
-            const char* name;
-            QKeySequence key;
-            void (TFBACnetSlaveSetAccess::*run)();
-        };
-        const Op ops[] = {{"Act_DelRow", QKeySequence(Qt::Key_Delete), &TFBACnetSlaveSetAccess::Btn_DelRow_Click},
-                          {"Act_InsRow", QKeySequence(Qt::Key_Insert), &TFBACnetSlaveSetAccess::Btn_InsRowClick},
-                          {"Act_CopyRow", QKeySequence::Copy, &TFBACnetSlaveSetAccess::Btn_CopyRowClick},
-                          {"Act_PasteRow", QKeySequence::Paste, &TFBACnetSlaveSetAccess::Btn_PasteRowClick}};
-        for (const Op& op : ops) {
-            auto* a = new QAction(grid);
-            a->setObjectName(op.name);
-            a->setShortcut(op.key);
-            a->setShortcutContext(Qt::WidgetShortcut);
-            connect(a, &QAction::triggered, this, op.run);
-            grid->addAction(a);
-            m_rowActions.push_back(a);
-        }
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Add_Row_Actions(grid, [this](RowOp op) { rowOp(op); }, m_rowActions);
         grid->onCellDoubleClick = [this, grid](const QModelIndex& cell) {
             return ACG_BACnet_DblClickCell(grid, TextGridModel::gridRow(cell), cell.column());
         };
@@ -154,25 +125,25 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
 void TFBACnetSlaveSetAccess::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1900]));
-    L_SW_Desc->setText(qs(m[1901]));
-    Btn_OK->setText(qs(m[1902]));
-    Btn_Cancel->setText(qs(m[1903]));
-    Btn_DelRow->setText(qs(m[1904]));
-    Btn_InsRow->setText(qs(m[1905]));
-    Btn_CopyRow->setText(qs(m[1906]));
-    Btn_PasteRow->setText(qs(m[1907]));
-    PC_BACnet->setTabText(0, qs(m[1908]));
-    PC_BACnet->setTabText(1, qs(m[1909]));
-    Btn_OK->setToolTip(qs(m[1910]));
-    Btn_Cancel->setToolTip(qs(m[1911]));
-    Btn_DelRow->setToolTip(qs(m[1912]));
-    Btn_InsRow->setToolTip(qs(m[1913]));
-    Btn_CopyRow->setToolTip(qs(m[1914]));
-    Btn_PasteRow->setToolTip(qs(m[1915]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
+    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
+    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
+    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
+    PC_BACnet->setTabText(0, qs(m[msg::kReadTab]));
+    PC_BACnet->setTabText(1, qs(m[msg::kWriteTab]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
+    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
+    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
+    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
     Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
     for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[1904 + int(i % 4)]));
+        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     bacnet::Set_Access_Headers(Editor.tables, m);
     m_readModel->headersChanged();
@@ -255,49 +226,36 @@ void TFBACnetSlaveSetAccess::Btn_CancelClick()
 
 void TFBACnetSlaveSetAccess::reject()
 {
-    for (GridView* grid : {ACG_BACnet_in_Read, ACG_BACnet_in_Write}) {
-        if (grid->isEditing()) {
-            grid->cancelEditing();
-            grid->setFocus();
-            return;
-        }
-    }
+    if (Close_Cell_Editor({ACG_BACnet_in_Read, ACG_BACnet_in_Write}))
+        return;
     if (Editor.Cancel_May_Close(m_ctx.prompter, m_ctx.messages()))
         QDialog::reject();
 }
 
+void TFBACnetSlaveSetAccess::rowOp(RowOp op)
+{
+    Run_Row_Op(op, Editor, Visible_Page(), Visible_Grid(), m_ctx,
+               [this](AccessPage page, int first, int last) { rowsChanged(page, first, last); });
+}
+
 void TFBACnetSlaveSetAccess::Btn_DelRow_Click()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Delete_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+    rowOp(RowOp::Delete);
 }
 
 void TFBACnetSlaveSetAccess::Btn_InsRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    Editor.Insert_Row(Visible_Page(), row);
-    rowsChanged(Visible_Page(), row, grid->grid().rows() - 1);
+    rowOp(RowOp::Insert);
 }
 
 void TFBACnetSlaveSetAccess::Btn_CopyRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    Editor.Copy_Row(Visible_Page(), grid->currentGridRow());
+    rowOp(RowOp::Copy);
 }
 
 void TFBACnetSlaveSetAccess::Btn_PasteRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Paste_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, row);
+    rowOp(RowOp::Paste);
 }
 
 void TFBACnetSlaveSetAccess::ACG_BACnet_in_WriteComboChange(int row)

@@ -21,6 +21,7 @@ namespace fabrello::ui {
 class GridView;
 class TextGridModel;
 class TFBACnet_Eng_Unit;
+enum class RowOp;
 
 class TFBACnetSlaveSetAccess : public QDialog {
     Q_OBJECT
@@ -68,6 +69,7 @@ public:
 
 private:
     void rowsChanged(bacnet::AccessPage page, int first, int last);
+    void rowOp(RowOp op);
 
     UiContext& m_ctx;
     TFBACnet_Eng_Unit* m_engUnit = nullptr;

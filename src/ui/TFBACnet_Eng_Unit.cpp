@@ -1,6 +1,7 @@
 #include "ui/TFBACnet_Eng_Unit.h"
 
 #include "bacnet/EngUnits.h"
+#include "ui/TFBACnet_Eng_UnitMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 namespace fabrello::ui {
+
+namespace msg = eng_unit_msg;
 
 TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -98,15 +101,15 @@ TFBACnet_Eng_Unit::TFBACnet_Eng_Unit(UiContext& ctx, QWidget* parent) : QDialog(
 void TFBACnet_Eng_Unit::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[2000]));
-    L_SW_Desc->setText(qs(m[2001]));
-    Btn_OK->setText(qs(m[2002]));
-    Btn_Cancel->setText(qs(m[2003]));
-    Label1->setText(qs(m[2004]));
-    Label2->setText(qs(m[2005]));
-    Label3->setText(qs(m[2006]));
-    Label4->setText(qs(m[2007]));
-    Btn_Select_Eng_Unit->setText(qs(m[2008]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Label1->setText(qs(m[msg::kSelectedUnit]));
+    Label2->setText(qs(m[msg::kNewUnit]));
+    Label3->setText(qs(m[msg::kType]));
+    Label4->setText(qs(m[msg::kUnit]));
+    Btn_Select_Eng_Unit->setText(qs(m[msg::kChoose]));
     Assign_Mnemonics({Btn_Select_Eng_Unit, Btn_OK, Btn_Cancel});
 }
 

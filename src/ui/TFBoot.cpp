@@ -1,5 +1,6 @@
 #include "ui/TFBoot.h"
 
+#include "ui/TFBootMessages.h"
 #include "ui/TFLint_Findings.h"
 
 #include "shell/ProductIdentity.h"
@@ -30,6 +31,8 @@
 #include <optional>
 
 namespace fabrello::ui {
+
+namespace msg = boot_msg;
 
 // While the updater is waited for, the window repaints but takes no input:
 // keys, mouse buttons, the wheel and close requests of every window are
@@ -264,33 +267,33 @@ void TFBoot::Set_Lang()
 {
     const auto& m = m_ctx.messages();
     const bool serial = Form_Type == FormType::Serial;
-    setWindowTitle(qs(m[serial ? 900 : 902]));
-    L_SW_Desc->setText(qs(m[serial ? 901 : 903]));
-    L_IP_Address->setText(qs(m[906]));
-    L_List_Device->setText(qs(m[909]));
-    Btn_Search->setText(qs(m[910]));
-    ACG_List_Devices->setHorizontalHeaderLabels({qs(m[911]), qs(m[912])});
-    CB_Find_All_Corvane->setText(qs(m[913]));
-    L_Update_Option->setText(qs(m[914]));
+    setWindowTitle(qs(m[serial ? msg::kSerialTitle : msg::kEthernetTitle]));
+    L_SW_Desc->setText(qs(m[serial ? msg::kSerialDescription : msg::kEthernetDescription]));
+    L_IP_Address->setText(qs(m[msg::kIpAddress]));
+    L_List_Device->setText(qs(m[msg::kDeviceList]));
+    Btn_Search->setText(qs(m[msg::kSearch]));
+    ACG_List_Devices->setHorizontalHeaderLabels({qs(m[msg::kIpColumn]), qs(m[msg::kMacColumn])});
+    CB_Find_All_Corvane->setText(qs(m[msg::kFindAll]));
+    L_Update_Option->setText(qs(m[msg::kUpdateOption]));
     CB_Update_Options->clear();
     for (const std::string& t : update::Update_Option_Texts(m))
         CB_Update_Options->addItem(qs(t));
     CB_Update_Options->setCurrentIndex(0);
-    CB_Update_Option_Read_Back->setText(qs(m[918]));
-    Btn_Cancel->setText(qs(m[919]));
-    Btn_Update->setText(qs(m[920]));
+    CB_Update_Option_Read_Back->setText(qs(m[msg::kReadBack]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_Update->setText(qs(m[msg::kUpdate]));
     for (int i = 0; i < 4; ++i)
-        E_IP[size_t(i)]->setToolTip(qs(m[921 + i]));
-    Btn_Search->setToolTip(qs(m[929]));
-    ACG_List_Devices->setToolTip(qs(m[930]));
-    CB_Find_All_Corvane->setToolTip(qs(m[931]));
-    CB_Update_Options->setToolTip(qs(m[932]));
-    CB_Update_Option_Read_Back->setToolTip(qs(m[933]));
-    Btn_Cancel->setToolTip(qs(m[934]));
-    Btn_Update->setToolTip(qs(m[935]));
+        E_IP[size_t(i)]->setToolTip(qs(m[msg::kIpByteHint + i]));
+    Btn_Search->setToolTip(qs(m[msg::kSearchHint]));
+    ACG_List_Devices->setToolTip(qs(m[msg::kDeviceListHint]));
+    CB_Find_All_Corvane->setToolTip(qs(m[msg::kFindAllHint]));
+    CB_Update_Options->setToolTip(qs(m[msg::kUpdateOptionHint]));
+    CB_Update_Option_Read_Back->setToolTip(qs(m[msg::kReadBackHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    Btn_Update->setToolTip(qs(m[msg::kUpdateHint]));
     const commission::FindingCounts n = commission::Count_Findings(m_findings);
-    Btn_Lint_Findings->setText(qs(m[76]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
-    Btn_Lint_Findings->setToolTip(qs(m[77]));
+    Btn_Lint_Findings->setText(qs(m[msg::kFindingsButton]).arg(n.Errors).arg(n.Warnings).arg(n.Notes));
+    Btn_Lint_Findings->setToolTip(qs(m[msg::kFindingsHint]));
     Assign_Mnemonics({Btn_Update, Btn_Cancel, CB_Update_Option_Read_Back, Btn_Lint_Findings});
     fitHeight();
 }
@@ -435,7 +438,7 @@ void TFBoot::Btn_UpdateClick()
             break;
         case update::UpdatePhase::Updater_Running:
             updaterRan = true;
-            setPhase(p, qs(m[944]));
+            setPhase(p, qs(m[msg::kUpdaterRunning]));
             break;
         case update::UpdatePhase::Idle:
             setPhase(p);

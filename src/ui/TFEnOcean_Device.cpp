@@ -1,5 +1,6 @@
 #include "ui/TFEnOcean_Device.h"
 
+#include "ui/TFEnOcean_DeviceMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 
 namespace fabrello::ui {
+
+namespace msg = enocean_device_msg;
 
 using enocean::LastControl;
 using enocean::SecureField;
@@ -110,13 +113,13 @@ TFEnOcean_Device::TFEnOcean_Device(UiContext& ctx, QWidget* parent) : QDialog(pa
 void TFEnOcean_Device::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    Btn_OK->setText(qs(m[1004]));
-    Btn_Cancel->setText(qs(m[1005]));
-    Btn_OK->setToolTip(qs(m[1006]));
-    Btn_Cancel->setToolTip(qs(m[1007]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
     for (int i = 0; i < Field_Count; ++i) {
-        m_labels[size_t(i)]->setText(qs(m[1008 + 2 * i]));
-        m_fields[size_t(i)]->setToolTip(qs(m[1009 + 2 * i]));
+        m_labels[size_t(i)]->setText(qs(m[msg::kIdLabel + 2 * i]));
+        m_fields[size_t(i)]->setToolTip(qs(m[msg::kIdHint + 2 * i]));
     }
     // The choices in the current language; their positions are the stored codes.
     const std::pair<QComboBox*, int> lists[] = {

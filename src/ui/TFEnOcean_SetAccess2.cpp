@@ -6,6 +6,8 @@
 #include "ui/Guarded.h"
 #include "ui/TFCsv_Import.h"
 #include "ui/TFEnOcean_Device.h"
+#include "ui/TFEnOcean_DeviceMessages.h"
+#include "ui/TFEnOcean_SetAccess2Messages.h"
 #include "ui/TFEnOcean_Variable.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
@@ -33,6 +35,8 @@
 #include <ctime>
 
 namespace fabrello::ui {
+
+namespace msg = enocean_access_msg;
 
 using enocean::EditorButton;
 
@@ -334,13 +338,13 @@ void TFEnOcean_SetAccess2::Init_Table()
 void TFEnOcean_SetAccess2::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1200]));
-    L_SW_Desc->setText(qs(m[1201]));
-    Btn_OK->setText(qs(m[1202]));
-    Btn_Cancel->setText(qs(m[1203]));
-    Btn_OK->setToolTip(qs(m[1204]));
-    Btn_Cancel->setToolTip(qs(m[1205]));
-    L_ID_Devices_List->setText(qs(m[1206]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    L_ID_Devices_List->setText(qs(m[msg::kDeviceList]));
     if (m_listening)
         m_listening->Set_Lang();
     for (int tab = 0; tab < CT_Uni_Smart_Remote->count(); ++tab)
@@ -349,8 +353,8 @@ void TFEnOcean_SetAccess2::Set_Lang()
     QPushButton* ops[] = {Btn_Add_Device,   Btn_Remove_Device,   Btn_Modify_Device,
                           Btn_Add_Variable, Btn_Remove_Variable, Btn_Modify_Variable};
     for (int i = 0; i < 6; ++i) {
-        ops[i]->setToolTip(qs(m[1207 + i]));
-        ops[i]->setAccessibleName(qs(m[1207 + i]));
+        ops[i]->setToolTip(qs(m[msg::kAddDevice + i]));
+        ops[i]->setAccessibleName(qs(m[msg::kAddDevice + i]));
     }
     Btn_Export_Devices->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
     Btn_Import_Devices->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
@@ -359,9 +363,9 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Assign_Mnemonics({Btn_OK, Btn_Cancel, Btn_Export_Devices, Btn_Import_Devices});
     // The device menu says what the device buttons say.
     const auto items = PM_Device_EnOcean->actions();
-    items[0]->setText(qs(m[1207]));
-    items[1]->setText(qs(m[1208]));
-    items[2]->setText(qs(m[1001]));
+    items[0]->setText(qs(m[msg::kAddDevice]));
+    items[1]->setText(qs(m[msg::kRemoveDevice]));
+    items[2]->setText(qs(m[enocean_device_msg::kModifyTitle]));
     const auto varItems = PM_Uni_SAck_EEP_Var->actions();
     varItems[0]->setText("Add EEP/Variable EnOcean");
     varItems[1]->setText("Remove EEP/Variable EnOcean");
@@ -605,7 +609,7 @@ void TFEnOcean_SetAccess2::showTreeDevice()
     if (m_treeDevice.isEmpty())
         L_Tree_Device->clear();
     else
-        L_Tree_Device->setText(qs(m_ctx.messages()[1008]) + " : " + m_treeDevice);
+        L_Tree_Device->setText(qs(m_ctx.messages()[enocean_device_msg::kIdLabel]) + " : " + m_treeDevice);
 }
 
 void TFEnOcean_SetAccess2::showGrid()

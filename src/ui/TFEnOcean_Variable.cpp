@@ -1,5 +1,6 @@
 #include "ui/TFEnOcean_Variable.h"
 
+#include "ui/TFEnOcean_VariableMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 
 namespace fabrello::ui {
+
+namespace msg = enocean_variable_msg;
 
 using enocean::VarBox;
 
@@ -100,15 +103,15 @@ TFEnOcean_Variable::TFEnOcean_Variable(UiContext& ctx, const enocean::TCatalog_E
 void TFEnOcean_Variable::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    Btn_OK->setText(qs(m[1106]));
-    Btn_Cancel->setText(qs(m[1107]));
-    Btn_OK->setToolTip(qs(m[1108]));
-    Btn_Cancel->setToolTip(qs(m[1109]));
-    L_EEP->setText(qs(m[1110]));
-    L_Variable->setText(qs(m[1117]));
-    // RORG, FUNC, TYPE: 1111 to 1116; case, variable, position, bit start: 1118 to 1125.
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    L_EEP->setText(qs(m[msg::kEepHeading]));
+    L_Variable->setText(qs(m[msg::kVariableHeading]));
+    // Label and hint pairs: RORG, FUNC and TYPE, then case, variable, position and bit start.
     for (int i = 0; i < 7; ++i) {
-        const int first = i < 3 ? 1111 + 2 * i : 1118 + 2 * (i - 3);
+        const int first = i < 3 ? msg::kRorgLabel + 2 * i : msg::kCaseLabel + 2 * (i - 3);
         m_labels[size_t(i)]->setText(qs(m[first]));
         const QString hint = qs(m[first + 1]).trimmed();
         m_fields[size_t(i)]->setToolTip(hint);

@@ -6,6 +6,7 @@
 #include "shell/Configurations.h"
 #include "shell/Message.h"
 #include "shell/ProductIdentity.h"
+#include "updater/ExitStatus.h"
 #include "updater/UpdateResult.h"
 #include "ui/Guarded.h"
 #include "bacnet/EdeExport.h"
@@ -19,6 +20,7 @@
 #include "ui/TFEnOcean_Device.h"
 #include "ui/TFEnOcean_SetAccess2.h"
 #include "ui/TFEnOcean_Variable.h"
+#include "ui/TFFabrelloFirmWareMessages.h"
 #include "ui/TFMQTT_Set_Topic.h"
 #include "ui/TFLint_Findings.h"
 #include "ui/TFNew_Project.h"
@@ -47,6 +49,8 @@
 #include <vector>
 
 namespace fabrello::ui {
+
+namespace msg = main_window_msg;
 
 namespace {
 
@@ -468,35 +472,35 @@ TFBACnet_Eng_Unit* TFFabrelloFirmWare::BACnet_Eng_Unit_Dialog()
 void TFFabrelloFirmWare::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    L_Begin->setText(qs(m[0]));
+    L_Begin->setText(qs(m[msg::kBegin]));
     for (int k = 0; k < 8; ++k)
-        L_Step[k]->setText(qs(m[k + 1]));
-    Btn_Info->setToolTip(qs(m[12]));
-    Btn_Opz->setToolTip(qs(m[13]));
-    Btn_Close->setToolTip(qs(m[14]));
-    Btn_Info->setAccessibleName(qs(m[12]));
-    Btn_Opz->setAccessibleName(qs(m[13]));
-    Btn_Close->setAccessibleName(qs(m[14]));
-    Btn_New->setText(qs(m[15]));
-    Btn_Open->setText(qs(m[16]));
-    Btn_CreateBin->setText(qs(m[17]));
-    Btn_Prm_Gen->setText(qs(m[20]));
-    Btn_EnOcean_Access->setText(qs(m[21]));
-    Btn_New->setToolTip(qs(m[22]));
-    Btn_Open->setToolTip(qs(m[23]));
-    Btn_Prm_Gen->setToolTip(qs(m[24]));
-    Btn_EnOcean_Access->setToolTip(qs(m[25]));
-    Btn_CreateBin->setToolTip(qs(m[26]));
-    Btn_MQTT_Set_Topic->setText(qs(m[27]));
-    Btn_MQTT_Set_Topic->setToolTip(qs(m[28]));
-    Btn_PROFINET_XML->setText(qs(m[29]));
-    Btn_PROFINET_XML->setToolTip(qs(m[30]));
-    Btn_BACnet_SetAccess->setText(qs(m[32]));
-    Btn_BACnet_SetAccess->setToolTip(qs(m[33]));
-    Btn_BACnet_EDE_File->setText(qs(m[34]));
-    Btn_BACnet_EDE_File->setToolTip(qs(m[35]));
-    Btn_PROFIBUS_GSD->setText(qs(m[36]));
-    Btn_PROFIBUS_GSD->setToolTip(qs(m[37]));
+        L_Step[k]->setText(qs(m[msg::kStep1 + k]));
+    Btn_Info->setToolTip(qs(m[msg::kInformation]));
+    Btn_Opz->setToolTip(qs(m[msg::kOptions]));
+    Btn_Close->setToolTip(qs(m[msg::kClose]));
+    Btn_Info->setAccessibleName(qs(m[msg::kInformation]));
+    Btn_Opz->setAccessibleName(qs(m[msg::kOptions]));
+    Btn_Close->setAccessibleName(qs(m[msg::kClose]));
+    Btn_New->setText(qs(m[msg::kNew]));
+    Btn_Open->setText(qs(m[msg::kOpen]));
+    Btn_CreateBin->setText(qs(m[msg::kUpdateDevice]));
+    Btn_Prm_Gen->setText(qs(m[msg::kSetCommunication]));
+    Btn_EnOcean_Access->setText(qs(m[msg::kEnOceanAccess]));
+    Btn_New->setToolTip(qs(m[msg::kNewHint]));
+    Btn_Open->setToolTip(qs(m[msg::kOpenHint]));
+    Btn_Prm_Gen->setToolTip(qs(m[msg::kSetCommunicationHint]));
+    Btn_EnOcean_Access->setToolTip(qs(m[msg::kEnOceanAccessHint]));
+    Btn_CreateBin->setToolTip(qs(m[msg::kUpdateDeviceHint]));
+    Btn_MQTT_Set_Topic->setText(qs(m[msg::kMqttSetTopic]));
+    Btn_MQTT_Set_Topic->setToolTip(qs(m[msg::kMqttSetTopicHint]));
+    Btn_PROFINET_XML->setText(qs(m[msg::kProfinetXml]));
+    Btn_PROFINET_XML->setToolTip(qs(m[msg::kProfinetXmlHint]));
+    Btn_BACnet_SetAccess->setText(qs(m[msg::kBacnetAccess]));
+    Btn_BACnet_SetAccess->setToolTip(qs(m[msg::kBacnetAccessHint]));
+    Btn_BACnet_EDE_File->setText(qs(m[msg::kBacnetEde]));
+    Btn_BACnet_EDE_File->setToolTip(qs(m[msg::kBacnetEdeHint]));
+    Btn_PROFIBUS_GSD->setText(qs(m[msg::kProfibusGsd]));
+    Btn_PROFIBUS_GSD->setToolTip(qs(m[msg::kProfibusGsdHint]));
     Fit_Step_Buttons();
     Show_Configuration();
 }
@@ -506,7 +510,7 @@ void TFFabrelloFirmWare::Show_Configuration()
     const auto& m = m_ctx.messages();
     const auto& ws = m_ctx.workspace();
     if (ws.Has_Project()) {
-        L_Name_Conf->setText(qs(m[11]));
+        L_Name_Conf->setText(qs(m[msg::kOpenedConfiguration]));
         L_Name_Conf_L2->setText(qs(ws.Project_Name));
         // A long name is shortened in the middle to fit the box; the tool
         // tip shows it whole.
@@ -516,12 +520,29 @@ void TFFabrelloFirmWare::Show_Configuration()
         L_Name_Conf_L2->setText(shown);
         L_Name_Conf_L2->setToolTip(shown == name ? QString() : name);
     } else {
-        L_Name_Conf->setText(qs(m[9]));
-        L_Name_Conf_L2->setText(qs(m[10]));
+        L_Name_Conf->setText(qs(m[msg::kNoConfiguration]));
+        L_Name_Conf_L2->setText(qs(m[msg::kNoConfigurationHint]));
         L_Name_Conf_L2->setToolTip(QString());
     }
     Show_Update_Result();
 }
+
+namespace {
+
+// Why the last update failed, in the user's language, by the updater's exit
+// status; -1 where only the updater's own words say it.
+int failureReasonMessage(int exitStatus)
+{
+    switch (exitStatus) {
+    case updater::Exit_Bad_Hand_Off: return msg::kReasonHandOffRefused;
+    case updater::Exit_Not_Answering: return msg::kReasonNotAnswering;
+    case updater::Exit_Refused: return msg::kReasonDeviceRefused;
+    case updater::Exit_Verify_Mismatch: return msg::kReasonReadBackDiffers;
+    default: return -1;
+    }
+}
+
+} // namespace
 
 void TFFabrelloFirmWare::Show_Update_Result()
 {
@@ -536,12 +557,20 @@ void TFFabrelloFirmWare::Show_Update_Result()
     }
     using updater::UpdateEnd;
     shell::Message text;
+    std::string detail; // the updater's own words, shown in the tip under the user's language
     switch (r->Outcome) {
     case UpdateEnd::Success:
-        text = shell::Msg(78, {r->Time, std::to_string(r->Bytes), std::to_string(r->Repeats)});
+        text = shell::Msg(msg::kUpdateDone, {r->Time, std::to_string(r->Bytes), std::to_string(r->Repeats)});
         break;
-    case UpdateEnd::Failed: text = shell::Msg(79, {r->Time, r->Reason}); break;
-    case UpdateEnd::Stopped: text = shell::Msg(80, {r->Time}); break;
+    case UpdateEnd::Failed:
+        if (const int reason = failureReasonMessage(r->Exit_Status); reason >= 0) {
+            text = shell::Msg(msg::kUpdateFailed, {r->Time, m_ctx.messages()[reason]});
+            detail = r->Reason;
+        } else {
+            text = shell::Msg(msg::kUpdateFailed, {r->Time, r->Reason});
+        }
+        break;
+    case UpdateEnd::Stopped: text = shell::Msg(msg::kUpdateStopped, {r->Time}); break;
     }
     const QString whole = qs(shell::Format_Message(text, m_ctx.messages()));
     // Two lines beside the step; a long reason is shortened and shown whole as a tip.
@@ -553,7 +582,10 @@ void TFFabrelloFirmWare::Show_Update_Result()
          width -= fm.averageCharWidth())
         shown = fm.elidedText(whole, Qt::ElideRight, width);
     L_Update_Result->setText(shown);
-    L_Update_Result->setToolTip(shown == whole ? QString() : whole);
+    QString tip = shown == whole ? QString() : whole;
+    if (!detail.empty())
+        tip = whole + "\n" + qs(detail);
+    L_Update_Result->setToolTip(tip);
     QPalette pal = L_Update_Result->palette();
     pal.setColor(QPalette::WindowText, r->Outcome == UpdateEnd::Success ? QColor(0x1b, 0x7a, 0x2b)
                                                                            : QColor(0xb0, 0x1c, 0x1c));
@@ -632,7 +664,7 @@ void TFFabrelloFirmWare::Btn_Click(QObject* sender)
     }
     // Every other step needs an active configuration.
     if (!m_ctx.workspace().Has_Project()) {
-        m_ctx.prompter.Error(m_ctx.messages()[18]);
+        m_ctx.prompter.Error(m_ctx.messages()[msg::kNoProject]);
         return;
     }
     if (sender == Btn_Prm_Gen) {
@@ -678,7 +710,7 @@ void TFFabrelloFirmWare::PROFINET_XML()
     const auto& ws = m_ctx.workspace();
     // The composed name is proposed in the configuration's folder and is the
     // only name offered; only the folder chosen counts.
-    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[29], (ws.Project_Dir / name).string(),
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[msg::kProfinetXml], (ws.Project_Dir / name).string(),
                                                          "PROFINET XML (" + name + ")");
     guarded(m_ctx.prompter,
             [&] { fieldbus::PROFINET_XML(ws, name, chosen, m_ctx.messages(), m_ctx.prompter); });
@@ -696,7 +728,7 @@ void TFFabrelloFirmWare::BACnet_SetAccess()
 void TFFabrelloFirmWare::BACnet_EDE_File()
 {
     const auto& ws = m_ctx.workspace();
-    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[34], ws.Project_Dir.string(),
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[msg::kBacnetEde], ws.Project_Dir.string(),
                                                          "CSV (MS-DOS) (*.csv)");
     guarded(m_ctx.prompter, [&] {
         bacnet::BACnet_EDE_File(ws, chosen, m_ctx.messages(), m_ctx.prompter, bacnet::Ede_Local_Time_Now());
@@ -708,7 +740,7 @@ void TFFabrelloFirmWare::PROFIBUS_GSD()
     const auto& ws = m_ctx.workspace();
     if (!fieldbus::PROFIBUS_GSD_Can_Start(ws, m_ctx.messages(), m_ctx.prompter))
         return;
-    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[36], ws.Project_Dir.string(),
+    const auto chosen = m_ctx.fileDialogs.Save_File_Name(this, m_ctx.messages()[msg::kProfibusGsd], ws.Project_Dir.string(),
                                                          "Generic Station Description (*.gsd)");
     guarded(m_ctx.prompter, [&] { fieldbus::PROFIBUS_GSD(ws, chosen, m_ctx.messages(), m_ctx.prompter); });
 }
@@ -803,7 +835,7 @@ void TFFabrelloFirmWare::Timer_UpdateTimer()
     m_timer->stop();
     const bool newer = m_ctx.checkVersion && m_ctx.checkVersion();
     if (newer) {
-        LL_Update->setText(Link_Text(qs(m_ctx.messages()[19]), shell::ProductIdentity::Download_Page));
+        LL_Update->setText(Link_Text(qs(m_ctx.messages()[msg::kNewVersion]), shell::ProductIdentity::Download_Page));
         // Its place is fixed; it grows to its text.
         LL_Update->resize(std::max(LL_Update->width(), LL_Update->sizeHint().width()),
                           std::max(LL_Update->height(), LL_Update->sizeHint().height()));

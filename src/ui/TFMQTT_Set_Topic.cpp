@@ -7,8 +7,10 @@
 #include "mqtt/TopicCheck.h"
 #include "mqtt/TopicCsv.h"
 #include "ui/GridView.h"
+#include "ui/PagedTables.h"
 #include "ui/Guarded.h"
 #include "ui/TFCsv_Import.h"
+#include "ui/TFMQTT_Set_TopicMessages.h"
 #include "ui/TFTopicTemplate.h"
 #include "ui/TextGridModel.h"
 #include "ui/Widgets.h"
@@ -28,6 +30,8 @@
 #include <utility>
 
 namespace fabrello::ui {
+
+namespace msg = mqtt_topics_msg;
 
 using mqtt::TopicPage;
 
@@ -64,15 +68,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     resize(Client_Width, Client_Height);
     setMinimumSize(Client_Width, Client_Height);
 
-    auto* title = new QWidget(this);
-    title->setObjectName("P_Title");
-    QLabel* code = Make_Code_Label(title);
-    L_SW_Desc = Make_Desc_Label(title);
-    auto* titleLayout = new QVBoxLayout(title);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(0);
-    titleLayout->addWidget(code);
-    titleLayout->addWidget(L_SW_Desc);
+    QWidget* title = Make_Title_Block(this, L_SW_Desc);
 
     m_pubModel = new TextGridModel(Editor.tables.pub, this);
     m_subModel = new TextGridModel(Editor.tables.sub, this);
@@ -85,11 +81,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     TS_MQTT_Subscribe->setObjectName("TS_MQTT_Subscribe");
     ACG_Pub = new GridView(m_pubModel, m_ctx.settings(), TS_MQTT_Publish, "ACG_Pub");
     ACG_Sub = new GridView(m_subModel, m_ctx.settings(), TS_MQTT_Subscribe, "ACG_Sub");
-    for (auto [page, grid] : {std::pair{TS_MQTT_Publish, ACG_Pub}, std::pair{TS_MQTT_Subscribe, ACG_Sub}}) {
-        auto* l = new QVBoxLayout(page);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(grid);
-    }
+    Fill_Page(TS_MQTT_Publish, ACG_Pub);
+    Fill_Page(TS_MQTT_Subscribe, ACG_Sub);
     PC_MQTT->addTab(TS_MQTT_Publish, QString());
     PC_MQTT->addTab(TS_MQTT_Subscribe, QString());
     initialWidths(ACG_Pub, true);
@@ -121,14 +114,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     layout->addWidget(PC_MQTT, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(PC_MQTT, ACG_Pub);
-    setTabOrder(ACG_Pub, ACG_Sub);
-    QWidget* previous = ACG_Sub;
-    for (QPushButton* b : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Export_Topics, Btn_Import_Topics,
-                           Btn_OK, Btn_Cancel}) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    Chain_Tab_Order({PC_MQTT, ACG_Pub, ACG_Sub, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_Export_Topics,
+                     Btn_Import_Topics, Btn_OK, Btn_Cancel});
 
     connect(Btn_OK, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TFMQTT_Set_Topic::Btn_CancelClick);
@@ -142,25 +129,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
     // The row operations from each table's context menu and keys; they act
     // where the table has the focus and no cell editor is open.
     for (GridView* grid : {ACG_Pub, ACG_Sub}) {
-        struct Op {
-            const char* name;
-            QKeySequence key;
-            void (TFMQTT_Set_Topic::*run)();
-        };
-        const Op ops[] = {{"Act_DelRow", QKeySequence(Qt::Key_Delete), &TFMQTT_Set_Topic::Btn_DelRowClick},
-                          {"Act_InsRow", QKeySequence(Qt::Key_Insert), &TFMQTT_Set_Topic::Btn_InsRowClick},
-                          {"Act_CopyRow", QKeySequence::Copy, &TFMQTT_Set_Topic::Btn_CopyRowClick},
-                          {"Act_PasteRow", QKeySequence::Paste, &TFMQTT_Set_Topic::Btn_PasteRowClick}};
-        for (const Op& op : ops) {
-            auto* a = new QAction(grid);
-            a->setObjectName(op.name);
-            a->setShortcut(op.key);
-            a->setShortcutContext(Qt::WidgetShortcut);
-            connect(a, &QAction::triggered, this, op.run);
-            grid->addAction(a);
-            m_rowActions.push_back(a);
-        }
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Add_Row_Actions(grid, [this](RowOp op) { rowOp(op); }, m_rowActions);
         grid->onCellDoubleClick = [this, grid](const QModelIndex& cell) {
             return ACG_MQTT_DblClickCell(grid, TextGridModel::gridRow(cell), cell.column());
         };
@@ -175,30 +144,30 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
 void TFMQTT_Set_Topic::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1400]));
-    L_SW_Desc->setText(qs(m[1401]));
-    Btn_OK->setText(qs(m[1402]));
-    Btn_Cancel->setText(qs(m[1403]));
-    Btn_DelRow->setText(qs(m[1404]));
-    Btn_InsRow->setText(qs(m[1405]));
-    Btn_CopyRow->setText(qs(m[1406]));
-    Btn_PasteRow->setText(qs(m[1407]));
-    Btn_OK->setToolTip(qs(m[1408]));
-    Btn_Cancel->setToolTip(qs(m[1409]));
-    Btn_DelRow->setToolTip(qs(m[1410]));
-    Btn_InsRow->setToolTip(qs(m[1411]));
-    Btn_CopyRow->setToolTip(qs(m[1412]));
-    Btn_PasteRow->setToolTip(qs(m[1413]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
+    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
+    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
+    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
+    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
+    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
+    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
+    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
     Btn_Export_Topics->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
     Btn_Import_Topics->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
     Btn_Export_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
     Btn_Import_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Import_Csv]));
     Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel, Btn_Export_Topics,
                       Btn_Import_Topics});
-    PC_MQTT->setTabText(0, qs(m[1433]));
-    PC_MQTT->setTabText(1, qs(m[1434]));
+    PC_MQTT->setTabText(0, qs(m[msg::kPublishTab]));
+    PC_MQTT->setTabText(1, qs(m[msg::kSubscribeTab]));
     for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[1404 + int(i % 4)]));
+        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     mqtt::Set_Topic_Headers(Editor.tables, m);
     Hint_MQTT_Set_Topic_Pub = mqtt::Publish_Hints(m);
@@ -260,7 +229,7 @@ void TFMQTT_Set_Topic::FormShow()
     PC_MQTT->setCurrentIndex(0);
     ACG_Pub->setFocus();
     if (!fault.empty())
-        m_ctx.prompter.Error(fault + "\n\n" + m_ctx.messages()[1621]);
+        m_ctx.prompter.Error(fault + "\n\n" + m_ctx.messages()[msg::kRowsNotRead]);
 }
 
 int TFMQTT_Set_Topic::Execute()
@@ -342,49 +311,36 @@ void TFMQTT_Set_Topic::Btn_CancelClick()
 
 void TFMQTT_Set_Topic::reject()
 {
-    for (GridView* grid : {ACG_Pub, ACG_Sub}) {
-        if (grid->isEditing()) {
-            grid->cancelEditing();
-            grid->setFocus();
-            return;
-        }
-    }
+    if (Close_Cell_Editor({ACG_Pub, ACG_Sub}))
+        return;
     if (Editor.Cancel_May_Close(m_ctx.prompter, m_ctx.messages()))
         QDialog::reject();
 }
 
+void TFMQTT_Set_Topic::rowOp(RowOp op)
+{
+    Run_Row_Op(op, Editor, Visible_Page(), Visible_Grid(), m_ctx,
+               [this](TopicPage page, int first, int last) { rowsChanged(page, first, last); });
+}
+
 void TFMQTT_Set_Topic::Btn_DelRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Delete_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, mqtt::kTopicRows);
+    rowOp(RowOp::Delete);
 }
 
 void TFMQTT_Set_Topic::Btn_InsRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    Editor.Insert_Row(Visible_Page(), row);
-    rowsChanged(Visible_Page(), row, mqtt::kTopicRows);
+    rowOp(RowOp::Insert);
 }
 
 void TFMQTT_Set_Topic::Btn_CopyRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    Editor.Copy_Row(Visible_Page(), grid->currentGridRow());
+    rowOp(RowOp::Copy);
 }
 
 void TFMQTT_Set_Topic::Btn_PasteRowClick()
 {
-    GridView* grid = Visible_Grid();
-    grid->finishEditing();
-    const int row = grid->currentGridRow();
-    if (Editor.Paste_Row(Visible_Page(), row, m_ctx.prompter, m_ctx.messages()))
-        rowsChanged(Visible_Page(), row, row);
+    rowOp(RowOp::Paste);
 }
 
 bool TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(GridView* grid, int row, int col)

@@ -25,6 +25,7 @@ class GridView;
 class TextGridModel;
 class TFCsv_Import;
 class TFTopicTemplate;
+enum class RowOp;
 
 class TFMQTT_Set_Topic : public QDialog {
     Q_OBJECT
@@ -82,6 +83,7 @@ public:
 private:
     GridView* gridOf(mqtt::TopicPage page) const;
     void rowsChanged(mqtt::TopicPage page, int first, int last);
+    void rowOp(RowOp op);
 
     UiContext& m_ctx;
     TFTopicTemplate* m_template = nullptr;

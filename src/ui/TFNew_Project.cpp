@@ -2,6 +2,7 @@
 
 #include "shell/Configurations.h"
 #include "ui/Guarded.h"
+#include "ui/TFNew_ProjectMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -11,6 +12,8 @@
 #include <QVBoxLayout>
 
 namespace fabrello::ui {
+
+namespace msg = new_project_msg;
 
 TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -42,14 +45,14 @@ TFNew_Project::TFNew_Project(UiContext& ctx, QWidget* parent) : QDialog(parent),
 void TFNew_Project::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[100]));
-    L_SW_Desc->setText(qs(m[101]));
-    Label1->setText(qs(m[102]));
-    Btn_OK->setText(qs(m[103]));
-    Btn_Cancel->setText(qs(m[104]));
-    E_New_Proj->setToolTip(qs(m[108]));
-    Btn_OK->setToolTip(qs(m[109]));
-    Btn_Cancel->setToolTip(qs(m[110]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Label1->setText(qs(m[msg::kNameLabel]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    E_New_Proj->setToolTip(qs(m[msg::kNameHint]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 

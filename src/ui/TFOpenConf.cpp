@@ -1,6 +1,7 @@
 #include "ui/TFOpenConf.h"
 
 #include "shell/Configurations.h"
+#include "ui/TFOpenConfMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 namespace fabrello::ui {
+
+namespace msg = open_conf_msg;
 
 TFOpenConf::TFOpenConf(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -43,14 +46,14 @@ TFOpenConf::TFOpenConf(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx
 void TFOpenConf::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[200]));
-    L_SW_Desc->setText(qs(m[201]));
-    Label1->setText(qs(m[202]));
-    Btn_OK->setText(qs(m[203]));
-    Btn_Cancel->setText(qs(m[204]));
-    ListBox1->setToolTip(qs(m[205]));
-    Btn_OK->setToolTip(qs(m[206]));
-    Btn_Cancel->setToolTip(qs(m[207]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Label1->setText(qs(m[msg::kListLabel]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    ListBox1->setToolTip(qs(m[msg::kListHint]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 

@@ -2,6 +2,7 @@
 
 #include "parameters/Validation.h"
 #include "ui/Guarded.h"
+#include "ui/TFParGenMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -28,6 +29,8 @@
 #include <QWheelEvent>
 
 namespace fabrello::ui {
+
+namespace msg = pargen_msg;
 
 using namespace fabrello::parameters;
 
@@ -465,12 +468,12 @@ void TFParGen::placeRows(PanelWidgets& p)
 void TFParGen::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[400]));
-    L_SW_Desc->setText(qs(m[401]));
-    Btn_OK->setText(qs(m[402]));
-    Btn_Cancel->setText(qs(m[403]));
-    Btn_OK->setToolTip(qs(m[404]));
-    Btn_Cancel->setToolTip(qs(m[405]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
     // Captions and hints inside the panels; the numbered titles stay as they
     // were set at creation.

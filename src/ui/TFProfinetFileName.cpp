@@ -1,6 +1,7 @@
 #include "ui/TFProfinetFileName.h"
 
 #include "fieldbus/GsdmlExport.h"
+#include "ui/TFProfinetFileNameMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 namespace fabrello::ui {
+
+namespace msg = profinet_file_msg;
 
 namespace {
 
@@ -91,17 +94,17 @@ void TFProfinetFileName::Set_Start_Date(const std::tm& localTime)
 void TFProfinetFileName::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1800]));
-    L_SW_Desc->setText(qs(m[1801]));
-    Btn_OK->setText(qs(m[1802]));
-    Btn_Cancel->setText(qs(m[1803]));
-    Label1->setText(qs(m[1804]));
-    Label2->setText(qs(m[1805]));
-    Label4->setText(qs(m[1806]));
-    Label5->setText(qs(m[1807]));
-    E_XML_User->setToolTip(qs(m[1808]));
-    Btn_OK->setToolTip(qs(m[1809]));
-    Btn_Cancel->setToolTip(qs(m[1810]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    Label1->setText(qs(m[msg::kFileName]));
+    Label2->setText(qs(m[msg::kFixedPart]));
+    Label4->setText(qs(m[msg::kUserPart]));
+    Label5->setText(qs(m[msg::kFixedPart2]));
+    E_XML_User->setToolTip(qs(m[msg::kUserPartHint]));
+    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
+    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 

@@ -4,6 +4,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/Guarded.h"
 #include "ui/ListenTexts.h"
+#include "ui/TFSoftOptionsMessages.h"
 #include "ui/TelegramListener.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
@@ -24,6 +25,8 @@
 #include <filesystem>
 
 namespace fabrello::ui {
+
+namespace msg = options_msg;
 
 TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -190,22 +193,22 @@ TFSoftOptions::TFSoftOptions(UiContext& ctx, QWidget* parent) : QDialog(parent),
 void TFSoftOptions::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[300]));
-    L_SW_Desc->setText(qs(m[301]));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Language), qs(m[302]));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), qs(m[303]));
-    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), qs(m[319]));
-    L_Sel_Lang->setText(qs(m[304]));
-    L_Page_Lang->setText(qs(m[305] + "1" + m[306] + "1"));
-    Btn_Prev->setText(qs(m[307]));
-    Btn_Next->setText(qs(m[308]));
-    CB_En_Con->setText(qs(m[309]));
-    CB_Update->setText(qs(m[310]));
-    Btn_Check_Update->setText(qs(m[311]));
-    Btn_OK->setText(qs(m[312]));
-    Btn_Cancel->setText(qs(m[313]));
-    CB_Soft_Set_Jump_Table->setText(qs(m[320]));
-    CB_DoubleClick_Auto_Size->setText(qs(m[321]));
+    setWindowTitle(qs(m[msg::kTitle]));
+    L_SW_Desc->setText(qs(m[msg::kDescription]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Language), qs(m[msg::kLanguageTab]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), qs(m[msg::kConnectionTab]));
+    PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), qs(m[msg::kSettingsTab]));
+    L_Sel_Lang->setText(qs(m[msg::kSelectedLanguage]));
+    L_Page_Lang->setText(qs(m[msg::kPage] + "1" + m[msg::kPageOf] + "1"));
+    Btn_Prev->setText(qs(m[msg::kPrevious]));
+    Btn_Next->setText(qs(m[msg::kNext]));
+    CB_En_Con->setText(qs(m[msg::kEnableConnection]));
+    CB_Update->setText(qs(m[msg::kCheckAtStart]));
+    Btn_Check_Update->setText(qs(m[msg::kCheckUpdate]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
+    CB_Soft_Set_Jump_Table->setText(qs(m[msg::kEnterJumps]));
+    CB_DoubleClick_Auto_Size->setText(qs(m[msg::kDoubleClickAutoSize]));
     namespace lt = listen_text;
     PC_Options->setTabText(PC_Options->indexOf(TS_Telegram_Source), qs(m[lt::Source_Tab]));
     L_Source->setText(qs(m[lt::Source_Heading]));
@@ -327,9 +330,9 @@ void TFSoftOptions::Btn_Check_UpdateClick()
     const auto& m = m_ctx.messages();
     const bool newer = m_ctx.checkVersion && m_ctx.checkVersion();
     if (newer)
-        LL_Check_Update->setText(Link_Text(qs(m[314]), shell::ProductIdentity::Download_Page));
+        LL_Check_Update->setText(Link_Text(qs(m[msg::kNewVersion]), shell::ProductIdentity::Download_Page));
     else
-        LL_Check_Update->setText(qs(m[315]).toHtmlEscaped());
+        LL_Check_Update->setText(qs(m[msg::kNoUpdate]).toHtmlEscaped());
     LL_Check_Update->show();
 }
 

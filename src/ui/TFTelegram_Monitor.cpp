@@ -18,10 +18,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fabrello::ui {
@@ -158,8 +160,14 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Column_Count)
+        if (o != Qt::Horizontal || section < 0 || section >= Column_Count)
+            return {};
+        // Headers stand over left-aligned texts, and the last one is long:
+        // aligned left it is cut at its end, and its tool tip shows it whole.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return qs(m_messages[lt::Column_Time + section]);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};
     }
 
@@ -201,9 +209,6 @@ TFTelegram_Monitor::TFTelegram_Monitor(UiContext& ctx, TelegramListener& listene
     TV_Telegrams->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     TV_Telegrams->verticalHeader()->setDefaultSectionSize(TV_Telegrams->fontMetrics().height() + 6);
     TV_Telegrams->horizontalHeader()->setStretchLastSection(true);
-    const int widths[Column_Count - 1] = {95, 95, 80, 45, 45, 50, 130, 230};
-    for (int c = 0; c < Column_Count - 1; ++c)
-        TV_Telegrams->setColumnWidth(c, widths[c]);
     L_Status = Make_Label(this, "L_Status");
 
     auto* tools = new QHBoxLayout;
@@ -265,7 +270,33 @@ void TFTelegram_Monitor::Set_Lang()
     // The label's mnemonic leads to the filter.
     L_Sender_Filter->setText("&" + Plain_Text(L_Sender_Filter->text()));
     m_model->headerDataChanged(Qt::Horizontal, 0, Column_Count - 1);
+    fitColumns();
     showStatus();
+}
+
+void TFTelegram_Monitor::fitColumns()
+{
+    // Wide enough for the usual contents and for the header in the user's
+    // language, whichever is wider; the last column takes the rest.
+    static constexpr int kContentWidths[Column_Count - 1] = {95, 95, 80, 45, 45, 50, 130, 230};
+    QHeaderView* header = TV_Telegrams->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    auto headerWidth = [&](int c) {
+        return fm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + margin;
+    };
+    int total = 0;
+    for (int c = 0; c < Column_Count - 1; ++c) {
+        TV_Telegrams->setColumnWidth(c, std::max(kContentWidths[c], headerWidth(c)));
+        total += TV_Telegrams->columnWidth(c);
+    }
+    // The window grows (never shrinks) until the last header shows whole too.
+    const int table = total + headerWidth(Column_Count - 1) + 2 * TV_Telegrams->frameWidth()
+                      + TV_Telegrams->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, TV_Telegrams);
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    const int need = table + m.left() + m.right();
+    if (width() < need)
+        resize(need, height());
 }
 
 void TFTelegram_Monitor::Open()

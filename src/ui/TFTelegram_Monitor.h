@@ -62,6 +62,7 @@ private:
     void rowsArrived(const std::vector<listen::TelegramRow>& rows);
     void sourceEnded(const QString& why);
     void showStatus();
+    void fitColumns();
 
     UiContext& m_ctx;
     TelegramListener& m_listener;

@@ -1,6 +1,7 @@
 #include "ui/TFTopicTemplate.h"
 
 #include "mqtt/TopicTemplate.h"
+#include "ui/TFTopicTemplateMessages.h"
 #include "ui/Widgets.h"
 #include "ui/WindowRules.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 
 namespace fabrello::ui {
+
+namespace msg = topic_template_msg;
 
 TFTopicTemplate::TFTopicTemplate(UiContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -85,21 +88,21 @@ TFTopicTemplate::TFTopicTemplate(UiContext& ctx, QWidget* parent) : QDialog(pare
 void TFTopicTemplate::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[1600]));
-    L_SW_Desc->setText(qs(m[1602]));
-    L_List_Keywords->setText(qs(m[1604]));
-    ASG_Keywords->setHorizontalHeaderLabels({qs(m[1605]), qs(m[1606])});
-    ASG_Keywords->setToolTip(qs(m[1622]));
-    Btn_OK->setText(qs(m[1607]));
-    Btn_Cancel->setText(qs(m[1608]));
+    setWindowTitle(qs(m[msg::kTopicTitle]));
+    L_SW_Desc->setText(qs(m[msg::kTopicDescription]));
+    L_List_Keywords->setText(qs(m[msg::kKeywordList]));
+    ASG_Keywords->setHorizontalHeaderLabels({qs(m[msg::kKeywordColumn]), qs(m[msg::kDescriptionColumn])});
+    ASG_Keywords->setToolTip(qs(m[msg::kKeywordListHint]));
+    Btn_OK->setText(qs(m[msg::kOk]));
+    Btn_Cancel->setText(qs(m[msg::kCancel]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel});
 }
 
 void TFTopicTemplate::FormShow()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[TopicTemplate ? 1601 : 1600]));
-    L_SW_Desc->setText(qs(m[TopicTemplate ? 1603 : 1602]));
+    setWindowTitle(qs(m[TopicTemplate ? msg::kTemplateTitle : msg::kTopicTitle]));
+    L_SW_Desc->setText(qs(m[TopicTemplate ? msg::kTemplateDescription : msg::kTopicDescription]));
     Laod_Keywords();
     RE_TopicTemplate->setFocus();
 }

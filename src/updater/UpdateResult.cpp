@@ -43,6 +43,8 @@ void Write_Update_Result(const std::filesystem::path& binDir, const UpdateResult
     addText(root, "Bytes", std::to_string(result.Bytes));
     addText(root, "Repeats", std::to_string(result.Repeats));
     addText(root, "Reason", result.Reason);
+    if (result.Exit_Status >= 0)
+        addText(root, "Exit_Status", std::to_string(result.Exit_Status));
     Save_Xml_File(doc, Update_Result_Path(binDir));
 }
 
@@ -68,6 +70,9 @@ std::optional<UpdateResultFile> Read_Update_Result(const std::filesystem::path& 
     r.Bytes = uint64_t(std::max<int64_t>(0, Int64_From_Text(Child_Text(root, "Bytes").value_or(""), 0)));
     r.Repeats = uint64_t(std::max<int64_t>(0, Int64_From_Text(Child_Text(root, "Repeats").value_or(""), 0)));
     r.Reason = Child_Text(root, "Reason").value_or("");
+    // Older files have no status; a number out of range counts as none.
+    const int64_t status = Int64_From_Text(Child_Text(root, "Exit_Status").value_or(""), -1);
+    r.Exit_Status = status >= 0 && status <= 255 ? int(status) : -1;
     return r;
 }
 

@@ -508,6 +508,7 @@ void Keep_Result(const HandOff& handOff, const UpdateResult& result, uint64_t by
     r.Repeats = repeats;
     if (result.status != Exit_Success)
         r.Reason = result.message;
+    r.Exit_Status = result.status;
     try {
         Write_Update_Result(*folder, r);
     } catch (const Error& e) {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -215,6 +217,7 @@ private Q_SLOTS:
     void sourceProblemsAreToldAndLearningStaysOff();
     void monitorShowsDecodedRowsFiltersPausesAndSavesAReplay();
     void monitorKeepsAFixedNumberOfRows();
+    void monitorHeadersShowWholeInEveryLanguage();
 };
 
 void ListenTest::optionsKeepTheTelegramSource()
@@ -485,6 +488,34 @@ void ListenTest::monitorKeepsAFixedNumberOfRows()
 }
 
 } // namespace
+
+void ListenTest::monitorHeadersShowWholeInEveryLanguage()
+{
+    Step3 s;
+    s.Replay(replayOf({{0, frame(0xA5, {0x00, 0x00, 0x55, 0x08}, 0x0182B1C4)}}));
+    s.Open();
+    Click(s.ed, "Btn_Monitor");
+    auto& mon = s.listening().Monitor();
+    auto* table = mon.findChild<QTableView*>("TV_Telegrams");
+    for (const char* name : {"English", "Deutsch", "Italiano"}) {
+        std::string language = name;
+        s.f.shell.messages.Load_Language(s.f.shell.workspace.Language_Dir, language);
+        s.f.main().Change_Language();
+        QApplication::processEvents();
+        QHeaderView* header = table->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        for (int c = 0; c < header->count(); ++c) {
+            const QString text = table->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(fm.horizontalAdvance(text) <= header->sectionSize(c),
+                     qPrintable(QString("%1: %2 needs %3, has %4")
+                                    .arg(name, text)
+                                    .arg(fm.horizontalAdvance(text))
+                                    .arg(header->sectionSize(c))));
+            QCOMPARE(table->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), text);
+        }
+        QVERIFY(table->model()->headerData(0, Qt::Horizontal).toString() != QString());
+    }
+}
 
 QTEST_MAIN(ListenTest)
 #include "ListenTest.moc"

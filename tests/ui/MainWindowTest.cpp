@@ -10,6 +10,7 @@
 #include "ui/TFOpenConf.h"
 #include "ui/TFParGen.h"
 #include "ui/Widgets.h"
+#include "updater/ExitStatus.h"
 #include "updater/UpdateResult.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <map>
 
 using namespace fabrello;
 using namespace fabrello::test;
@@ -395,6 +398,29 @@ private Q_SLOTS:
             QVERIFY2(cut.empty(), cut.empty() ? "" : cut.front().c_str());
             if (std::string(language) == "English")
                 QVERIFY(result->toolTip().startsWith("Last update 2026-12-13 10:12:00 failed: "));
+            w.hide();
+        }
+        // With the updater's exit status the reason is said in the user's
+        // language, and the updater's own words follow in the tip.
+        const std::map<std::string, QString> said = {{"English", "the device does not answer"},
+                                                      {"Deutsch", QString::fromUtf8("das Ger\xC3\xA4t antwortet nicht")},
+                                                      {"Italiano", "il dispositivo non risponde"}};
+        for (const auto& [language, reasonSaid] : said) {
+            UiFixture f;
+            std::filesystem::create_directories(f.projects() / "Demo" / "bin");
+            updater::Write_Update_Result(f.projects() / "Demo" / "bin",
+                                        {updater::UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, reason,
+                                         updater::Exit_Not_Answering});
+            Write_Settings(f.dir(), "Demo", language);
+            auto& w = f.Start();
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto* result = w.findChild<QLabel*>("L_Update_Result");
+            QVERIFY2(result->text().endsWith(reasonSaid), qPrintable(result->text()));
+            QVERIFY2(result->toolTip().startsWith(result->text() + "\n"), qPrintable(result->toolTip()));
+            QVERIFY2(result->toolTip().endsWith(QString::fromStdString(reason)), qPrintable(result->toolTip()));
+            const auto cut = Cut_Texts(&w);
+            QVERIFY2(cut.empty(), cut.empty() ? "" : cut.front().c_str());
             w.hide();
         }
         // Another configuration without a result shows none.

@@ -188,14 +188,18 @@ private Q_SLOTS:
                 ::kill(pid_t(std::stol(e.path().filename().string())), SIGTERM);
         }
         QVERIFY(result->isVisible());
-        // The reason is shortened to fit beside the step; the tip holds it whole.
-        const QString whole = result->toolTip().isEmpty() ? result->text() : result->toolTip();
-        const QString device = "The device " + octets.join('.');
-        QVERIFY2(QRegularExpression("^Last update \\S+ \\S+ failed: " + QRegularExpression::escape(device)
-                                    + " (does not|did not) answer")
-                     .match(whole)
+        // The reason in the user's words beside the step; the updater's own,
+        // naming the device, follow in the tip.
+        QVERIFY2(QRegularExpression("^Last update \\S+ \\S+ failed: the device does not answer$")
+                     .match(result->text())
                      .hasMatch(),
-                 qPrintable(whole));
+                 qPrintable(result->text()));
+        const QString device = "The device " + octets.join('.');
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(result->text() + "\n" + device)
+                                    + " (does not|did not) answer")
+                     .match(result->toolTip())
+                     .hasMatch(),
+                 qPrintable(result->toolTip()));
     }
 };
 

@@ -119,6 +119,7 @@ private Q_SLOTS:
         QVERIFY(kept);
         QVERIFY(kept->Outcome == updater::UpdateEnd::Failed);
         QVERIFY2(kept->Reason.find("does not answer") != std::string::npos, kept->Reason.c_str());
+        QCOMPARE(kept->Exit_Status, 4);
         QCOMPARE(kept->Bytes, uint64_t(0));
         QTest::qWait(300);
         QVERIFY(w.isVisible());

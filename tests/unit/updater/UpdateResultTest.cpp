@@ -16,7 +16,7 @@ TEST(UpdateResult, WhatIsWrittenIsReadBack)
 {
     const UpdateResultFile cases[] = {
         {UpdateEnd::Success, "2026-12-13 10:11:12", 53414, 3, ""},
-        {UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, "The device 127.0.0.9 does not answer (2 ports tried)"},
+        {UpdateEnd::Failed, "2026-12-13 10:12:00", 0, 0, "The device 127.0.0.9 does not answer (2 ports tried)", 4},
         {UpdateEnd::Stopped, "2026-12-13 10:13:00", 2048, 1, "The update was cancelled; <it> & \"that\""},
     };
     for (const auto& c : cases) {
@@ -30,6 +30,23 @@ TEST(UpdateResult, WhatIsWrittenIsReadBack)
         EXPECT_EQ(r->Bytes, c.Bytes);
         EXPECT_EQ(r->Repeats, c.Repeats);
         EXPECT_EQ(r->Reason, c.Reason);
+        EXPECT_EQ(r->Exit_Status, c.Exit_Status);
+    }
+}
+
+TEST(UpdateResult, AFileWithoutAUsableExitStatusSaysNone)
+{
+    // Files of earlier versions have no status; a damaged one counts as none too.
+    for (const char* status : {"", "<Exit_Status>x</Exit_Status>", "<Exit_Status>-3</Exit_Status>",
+                               "<Exit_Status>99999999999</Exit_Status>"}) {
+        TempDir dir;
+        test::Write_All(Update_Result_Path(dir.path()),
+                        std::string("<Update_Result><Outcome>failed</Outcome><Reason>r</Reason>") + status +
+                            "</Update_Result>");
+        const auto r = Read_Update_Result(dir.path());
+        ASSERT_TRUE(r) << status;
+        EXPECT_EQ(r->Exit_Status, -1) << status;
+        EXPECT_EQ(r->Reason, "r");
     }
 }
 
