@@ -361,7 +361,8 @@ void TFEnOcean_SetAccess2::Set_Lang()
     Btn_Export_Devices->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
     Btn_Import_Devices->setToolTip(qs(m[shell::csv_msg::Hint_Import_Csv]));
     Assign_Mnemonics({Btn_OK, Btn_Cancel, Btn_Export_Devices, Btn_Import_Devices});
-    // The device menu says what the device buttons say.
+    // The device menu's items, in the user's language: Add and Remove say what
+    // the device buttons' hints say, Modify takes the device dialog's title.
     const auto items = PM_Device_EnOcean->actions();
     items[0]->setText(qs(m[msg::kAddDevice]));
     items[1]->setText(qs(m[msg::kRemoveDevice]));
