@@ -22,8 +22,8 @@ struct Finding {
     // above are these in the built-in English texts, as the command line
     // prints them (Make_Finding derives them). Left empty, the English text is
     // shown in every language.
-    shell::Message Where_Message;
-    shell::Message Text_Message;
+    shell::Message Where_Message = {};
+    shell::Message Text_Message = {};
 
     bool operator==(const Finding&) const = default;
 };

@@ -24,7 +24,7 @@ struct Faults {
     // A request for which this returns true is lost on its way to the device
     // (a loss chosen by a test rather than by chance); called on the server's
     // thread with every request that arrives whole.
-    std::function<bool(const boot::Packet&)> dropRequest;
+    std::function<bool(const boot::Packet&)> dropRequest = {};
 };
 
 struct Ports {

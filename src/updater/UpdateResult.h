@@ -18,7 +18,7 @@ struct UpdateResultFile {
     std::string Time;      // local time the transfer ended, "YYYY-MM-DD hh:mm:ss"
     uint64_t Bytes = 0;    // file bytes sent to the device
     uint64_t Repeats = 0;  // datagrams sent again
-    std::string Reason;    // why it failed or stopped, in the updater's words; empty after a success
+    std::string Reason = {}; // why it failed or stopped, in the updater's words; empty after a success
     int Exit_Status = -1;  // the updater's exit status (ExitStatus.h); -1 when the file does not say
 };
 

@@ -276,8 +276,9 @@ TEST_F(Device, InternalDataNeedTheirChecksumRecord)
     for (const auto& c : refused) {
         Unlock();
         ASSERT_EQ(Do(Command::Write_Internal, 0x07810, request).status, Status::Ok) << c.what;
-        if (!c.record.empty())
+        if (!c.record.empty()) {
             ASSERT_EQ(Do(Command::Write_Checksum, 0x07A00, c.record).status, Status::Ok) << c.what;
+        }
         const boot::Answer a = Do(Command::Go_To_App, 0);
         EXPECT_EQ(a.status, Status::Image_Invalid) << c.what;
         EXPECT_NE(a.payload.find("internal data"), std::string::npos) << a.payload;

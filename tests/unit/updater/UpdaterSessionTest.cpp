@@ -142,10 +142,12 @@ TEST(UpdaterSession, EachFileShowsWhatIsUnderWayForIt)
                 continue;
             sawWaiting = sawWaiting || op.phase.empty();
             // Written (read-back counts the second half): no longer writing.
-            if (op.done >= op.size)
+            if (op.done >= op.size) {
                 EXPECT_NE(op.phase, "write") << op.name << " at " << op.done;
-            if (op.phase == "erase")
+            }
+            if (op.phase == "erase") {
                 EXPECT_EQ(op.done, 0u) << op.name;
+            }
         }
     EXPECT_TRUE(sawWaiting);
     for (const OperationProgress& op : pictures.back().operations)
