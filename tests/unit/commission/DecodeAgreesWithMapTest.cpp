@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <set>
 
 using namespace fabrello;
@@ -38,6 +40,28 @@ Config oddPlaces()
     return c;
 }
 
+// The banks the update step builds from the configuration in 'dir', run by
+// the converter's decoding, with its variables named from the EnOcean file.
+struct Compiled {
+    image::InspectReport banks;
+    std::unique_ptr<runtime::Runtime> probe;
+    runtime::Annotations names;
+
+    explicit Compiled(const std::filesystem::path& dir)
+    {
+        shell::Workspace ws;
+        ws.Project_Dir = dir;
+        ws.Set_Files();
+        auto image = std::make_unique<image::DeviceImage>();
+        image->Build_Device_Image(ws, Shipped_Catalog());
+        banks = image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2), image->Bank_Bytes(3));
+        probe = std::make_unique<runtime::Runtime>(banks);
+        enocean::TDevList devices;
+        enocean::Load_Configuration(devices, ws.EnOcean_File);
+        names = runtime::Annotate(*probe, devices, Shipped_Catalog());
+    }
+};
+
 bool bitSet(const runtime::DataArray& a, int64_t bit) { return (a.At(size_t(bit / 8)) >> (bit % 8)) & 1; }
 
 } // namespace
@@ -48,17 +72,10 @@ TEST(DecodeAgreesWithMap, EveryVariableWritesTheBitsTheMapGives)
     Write_Config(oddPlaces(), dir.path());
     const DataArrayMap map = Build_Data_Array_Map(Load_Project_Files(dir.path()), Shipped_Catalog());
 
-    shell::Workspace ws;
-    ws.Project_Dir = dir.path();
-    ws.Set_Files();
-    auto image = std::make_unique<image::DeviceImage>();
-    image->Build_Device_Image(ws, Shipped_Catalog());
-    const image::InspectReport banks =
-        image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2), image->Bank_Bytes(3));
-    runtime::Runtime probe(banks);
-    enocean::TDevList devices;
-    enocean::Load_Configuration(devices, ws.EnOcean_File);
-    const runtime::Annotations names = runtime::Annotate(probe, devices, Shipped_Catalog());
+    const Compiled compiled(dir.path());
+    const image::InspectReport& banks = compiled.banks;
+    runtime::Runtime& probe = *compiled.probe;
+    const runtime::Annotations& names = compiled.names;
     ASSERT_TRUE(names.Present);
     ASSERT_EQ(map.Variables.size(), probe.Variables().size());
 
@@ -172,17 +189,10 @@ TEST(DecodeAgreesWithMap, InterleavedCasesTakeTheBankOrder)
                                  + map.Variables[1].Label() + " bit 6\n  written by " + map.Variables[2].Label()
                                  + " bits 3-5\n1 of 1440 bytes in use\n");
 
-    shell::Workspace ws;
-    ws.Project_Dir = dir.path();
-    ws.Set_Files();
-    auto image = std::make_unique<image::DeviceImage>();
-    image->Build_Device_Image(ws, Shipped_Catalog());
-    const image::InspectReport banks =
-        image::Inspect_Banks(image->Bank_Bytes(1), image->Bank_Bytes(2), image->Bank_Bytes(3));
-    runtime::Runtime probe(banks);
-    enocean::TDevList devices;
-    enocean::Load_Configuration(devices, ws.EnOcean_File);
-    const runtime::Annotations labels = runtime::Annotate(probe, devices, Shipped_Catalog());
+    const Compiled compiled(dir.path());
+    const image::InspectReport& banks = compiled.banks;
+    runtime::Runtime& probe = *compiled.probe;
+    const runtime::Annotations& labels = compiled.names;
     ASSERT_TRUE(labels.Present);
     ASSERT_EQ(probe.Variables().size(), map.Variables.size());
     for (size_t i = 0; i < map.Variables.size(); ++i) {
