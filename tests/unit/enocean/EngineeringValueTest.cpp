@@ -77,8 +77,9 @@ TEST(EngineeringValue, ShippedProfilesGiveTheValuesOfTheProfileTables)
         ASSERT_TRUE(f);
         const EngineeringValue v = Engineering_Value(*f, c.raw);
         EXPECT_EQ(v.Has_Value, c.value.has_value());
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(Format_Engineering(v.Value, v.Decimals), *c.value);
+        }
         EXPECT_EQ(v.Unit ? *v.Unit : std::string("-"), c.unit ? std::string(c.unit) : std::string("-"));
         EXPECT_EQ(v.Text ? *v.Text : std::string("-"), c.text ? std::string(c.text) : std::string("-"));
     }
