@@ -299,9 +299,7 @@ int GridView::measure(std::string_view text) const
     // with the margins the style draws around it.
     const QString s = One_Line(std::string(text));
     const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-    const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
-    return std::max(fontMetrics().horizontalAdvance(s) + cellMargin,
-                    horizontalHeader()->fontMetrics().horizontalAdvance(s) + headerMargin);
+    return std::max(fontMetrics().horizontalAdvance(s) + cellMargin, Header_Text_Width(horizontalHeader(), s));
 }
 
 bool GridView::event(QEvent* event)

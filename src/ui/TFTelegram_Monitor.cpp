@@ -279,11 +279,9 @@ void TFTelegram_Monitor::fitColumns()
     // Wide enough for the usual contents and for the header in the user's
     // language, whichever is wider; the last column takes the rest.
     static constexpr int kContentWidths[Column_Count - 1] = {95, 95, 80, 45, 45, 50, 130, 230};
-    QHeaderView* header = TV_Telegrams->horizontalHeader();
-    const QFontMetrics fm(header->font());
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
     auto headerWidth = [&](int c) {
-        return fm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + margin;
+        return Header_Text_Width(TV_Telegrams->horizontalHeader(),
+                                 m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     };
     int total = 0;
     for (int c = 0; c < Column_Count - 1; ++c) {

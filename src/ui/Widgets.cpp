@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <QPen>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 namespace fabrello::ui {
@@ -65,6 +67,12 @@ QLabel* Make_Desc_Label(QWidget* parent)
     f.setBold(true);
     l->setFont(f);
     return l;
+}
+
+int Header_Text_Width(const QHeaderView* header, const QString& text)
+{
+    return header->fontMetrics().horizontalAdvance(text)
+           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
 QPixmap Maker_Logo(int side)

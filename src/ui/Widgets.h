@@ -10,6 +10,7 @@
 
 class QWidget;
 class QHBoxLayout;
+class QHeaderView;
 class QPushButton;
 class QLineEdit;
 class QToolButton;
@@ -41,6 +42,10 @@ QHBoxLayout* Make_Ok_Cancel_Row(QWidget* dialog, QPushButton*& ok, QPushButton*&
 // every window's title area.
 QLabel* Make_Code_Label(QWidget* parent);
 QLabel* Make_Desc_Label(QWidget* parent);
+
+// The width a section of 'header' needs to show 'text' whole, with the
+// margins the style draws around a header's text.
+int Header_Text_Width(const QHeaderView* header, const QString& text);
 
 // The maker's mark: a blue square with a white letter, 'side' pixels wide.
 QPixmap Maker_Logo(int side);
