@@ -4,7 +4,16 @@
 // times Decode/BarePass: everything the converter adds to reading the serial
 // stream (frame splitting, ERP1 fields, device lookup, case selection, bit
 // reads and array writes). "allocations" counts operator new calls during the
-// timed loop: it must be 0.
+// timed loop: it must be 0; "decoded" counts the telegrams decoded per pass.
+//
+// Two steps on the way are measured against the same bare pass, to show where
+// the time goes: Read, the frame reader alone (every frame checked and handed
+// out), and ReadLookup, the reader plus the ERP1 fields and the sender's
+// lookup, the least any decoding must do before it looks at a variable.
+//
+// The machine's speed drifts between runs, so the ratios are best read from
+// interleaved repetitions, which the program runs unless told otherwise: the
+// ratios are then those of the medians.
 //
 // The configuration is as large as bank 2 allows with four EEPs per device:
 // 200 devices, each with a 4BS EEP (one case, 8 variables), an RPS EEP (two
@@ -25,10 +34,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,7 +154,8 @@ struct Fixture {
 Fixture* g_fixture = nullptr;
 
 // Only what any reader of the serial stream must do: find each frame's sync
-// byte, check the header CRC and the data CRC, and go to the next frame.
+// byte, check the header CRC and the data CRC, and go to the next frame. It
+// checks with the reader's own Crc8, so a faster CRC speeds both sides.
 void BM_BarePass(benchmark::State& state)
 {
     const std::vector<uint8_t>& s = g_fixture->stream;
@@ -176,6 +188,7 @@ void BM_Decode(benchmark::State& state)
     runtime::Runtime& rt = *g_fixture->converter;
     esp3::FrameReader reader;
     uint64_t allocations = 0;
+    const uint64_t decodedBefore = rt.Counters().Decoded;
     for (auto _ : state) {
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
         std::span<const uint8_t> in(s);
@@ -191,17 +204,68 @@ void BM_Decode(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
     state.counters["allocations"] = double(allocations);
-    state.counters["decoded"] = double(rt.Counters().Decoded);
+    state.counters["decoded"] = double(rt.Counters().Decoded - decodedBefore) / double(state.iterations());
+}
+
+// The frame reader alone, as the converter drives it.
+void BM_Read(benchmark::State& state)
+{
+    const std::vector<uint8_t>& s = g_fixture->stream;
+    esp3::FrameReader reader;
+    for (auto _ : state) {
+        std::span<const uint8_t> in(s);
+        size_t frames = 0;
+        while (!in.empty()) {
+            size_t taken = 0;
+            frames += reader.Read(in, taken) == esp3::FrameReader::Event::Frame;
+            in = in.subspan(taken);
+        }
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
+}
+
+// The reader, the telegram's fields and the sender's lookup.
+void BM_ReadLookup(benchmark::State& state)
+{
+    const std::vector<uint8_t>& s = g_fixture->stream;
+    const runtime::Runtime& rt = *g_fixture->converter;
+    esp3::FrameReader reader;
+    esp3::Erp1 telegram;
+    for (auto _ : state) {
+        std::span<const uint8_t> in(s);
+        int64_t known = 0;
+        while (!in.empty()) {
+            size_t taken = 0;
+            if (reader.Read(in, taken) == esp3::FrameReader::Event::Frame &&
+                esp3::Parse_Erp1(reader.Current(), telegram))
+                known += rt.Find_Device(telegram.Sender) >= 0;
+            in = in.subspan(taken);
+        }
+        benchmark::DoNotOptimize(known);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
 }
 
 } // namespace
 
 BENCHMARK(BM_BarePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Unless told otherwise: nine repetitions in random order, compared by their medians.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::string_view(a).starts_with("--benchmark_repetitions"); }))
+        args.insert(args.end(), {repetitions, interleave, aggregates});
+    int n = int(args.size());
     return fabrello::bench::Run_With_Ratios(
-        argc, argv, [](const std::string& name) { return name == "BM_Decode" ? std::string("BM_BarePass") : ""; },
+        n, args.data(), [](const std::string& name) { return name == "BM_BarePass" ? std::string() : "BM_BarePass"; },
         [] { g_fixture = new Fixture; });
 }

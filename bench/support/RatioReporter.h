@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                m_time[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        // With repetitions, the median stands for the benchmark.
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                m_time[name] = r.GetAdjustedCPUTime();
+                m_median.insert(name);
+            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !m_median.count(name)) {
+                m_time[name] = r.GetAdjustedCPUTime();
+            }
+        }
     }
 
     void Finalize() override
@@ -33,13 +41,15 @@ public:
             auto b = m_time.find(base);
             if (base.empty() || base == name || b == m_time.end() || b->second <= 0)
                 continue;
-            std::printf("ratio of CPU time %s / %s = %.2f\n", name.c_str(), base.c_str(), t / b->second);
+            std::printf("ratio of CPU time %s / %s = %.2f%s\n", name.c_str(), base.c_str(), t / b->second,
+                        m_median.count(name) ? " (medians)" : "");
         }
     }
 
 private:
     std::function<std::string(const std::string&)> m_baseOf;
     std::map<std::string, double> m_time;
+    std::set<std::string> m_median;
 };
 
 // The main of a benchmark program: 'prepare' runs once before the first

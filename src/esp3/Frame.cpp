@@ -9,26 +9,46 @@
 namespace fabrello::esp3 {
 namespace {
 
-constexpr std::array<uint8_t, 256> makeCrcTable()
+// kCrcTables[0] is the usual table: the CRC of one byte from CRC 0.
+// kCrcTables[k] is that CRC followed by k zero bytes. As the CRC is linear,
+// eight bytes b0 ... b7 from CRC c give
+//   T7[c ^ b0] ^ T6[b1] ^ ... ^ T0[b7],
+// eight independent look-ups instead of a chain of eight: a frame's check
+// waits for one look-up per eight bytes, not one per byte.
+constexpr std::array<std::array<uint8_t, 256>, 8> makeCrcTables()
 {
-    std::array<uint8_t, 256> t{};
+    std::array<std::array<uint8_t, 256>, 8> t{};
     for (unsigned i = 0; i < 256; ++i) {
         unsigned c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 0x80) ? ((c << 1) ^ 0x07) : (c << 1);
-        t[i] = uint8_t(c);
+        t[0][i] = uint8_t(c);
     }
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            t[k][i] = t[0][t[k - 1][i]];
     return t;
 }
 
-constexpr std::array<uint8_t, 256> kCrcTable = makeCrcTable();
+constexpr auto kCrcTables = makeCrcTables();
 
 } // namespace
 
 uint8_t Crc8(std::span<const uint8_t> bytes, uint8_t crc)
 {
-    for (uint8_t b : bytes)
-        crc = kCrcTable[uint8_t(crc ^ b)];
+    const auto& t = kCrcTables;
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8)
+        crc = uint8_t(t[7][uint8_t(crc ^ p[0])] ^ t[6][p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^ t[3][p[4]] ^
+                      t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    if (n >= 4) {
+        crc = uint8_t(t[3][uint8_t(crc ^ p[0])] ^ t[2][p[1]] ^ t[1][p[2]] ^ t[0][p[3]]);
+        p += 4;
+        n -= 4;
+    }
+    for (; n > 0; ++p, --n)
+        crc = t[0][uint8_t(crc ^ *p)];
     return crc;
 }
 

@@ -4,7 +4,8 @@
 
 namespace fabrello::runtime {
 
-WriteResult DataArray::writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value) {
+WriteResult DataArray::writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value,
+                                        uint64_t stamp) {
     WriteResult r;
     if (bits == 0 || bits > 64 || bitStart > 7 || position >= kDataArrayBytes)
         return r;
@@ -14,7 +15,6 @@ WriteResult DataArray::writeBitsByBytes(size_t position, unsigned bitStart, unsi
     r.ok = true;
     r.first = position;
     r.end = lastBit / 8 + 1;
-    const uint64_t stamp = ++m_now;
     size_t bit = position * 8 + bitStart;
     for (unsigned done = 0; done < bits;) {
         const size_t byte = bit / 8;

@@ -60,9 +60,36 @@ public:
     // The stamp of the latest change in block b (bytes b*64 ... b*64+63).
     uint64_t Block_Stamp(size_t b) const { return m_blockStamp[b]; }
 
+    // Several writes that share one stamp, such as those of one telegram:
+    // Begin_Writes takes the stamp, the writes below give it to the bytes they
+    // change, and End_Writes records whether any of them changed a byte.
+    uint64_t Begin_Writes() { return ++m_now; }
+    // Write_Bits within such a group.
+    WriteResult Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value, uint64_t stamp);
+    // Writes the bits of 'bits' that 'mask' selects into byte 'position',
+    // which must lie in the array, keeping its other bits; true when the byte
+    // changed or was written for the first time.
+    [[gnu::always_inline]] bool Merge_Byte(size_t position, uint8_t mask, uint8_t bits, uint64_t stamp)
+    {
+        const uint8_t old = m_bytes[position];
+        const uint8_t next = uint8_t((old & ~mask) | (bits & mask));
+        m_bytes[position] = next;
+        const uint64_t was = m_stamp[position];
+        const bool c = (old != next) | (was == 0);
+        m_stamp[position] = c ? stamp : was;
+        uint64_t& block = m_blockStamp[position / kDataArrayBlockBytes];
+        block = c ? stamp : block;
+        return c;
+    }
+    void End_Writes(uint64_t stamp, bool changed)
+    {
+        if (changed)
+            m_lastChange = stamp;
+    }
+
 private:
     // Write_Bits for any write, bit by bit.
-    WriteResult writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value);
+    WriteResult writeBitsByBytes(size_t position, unsigned bitStart, unsigned bits, uint64_t value, uint64_t stamp);
 
     std::array<uint8_t, kDataArrayBytes> m_bytes{};
     std::array<uint64_t, kDataArrayBytes> m_stamp{};
@@ -76,16 +103,26 @@ private:
 // little-endian word, inline; the others go byte by byte.
 [[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value)
 {
+    // A refused write takes no stamp.
+    const uint64_t stamp = m_now + 1;
+    const WriteResult r = Write_Bits(position, bitStart, bits, value, stamp);
+    if (r.ok)
+        m_now = stamp;
+    return r;
+}
+
+[[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits,
+                                                                uint64_t value, uint64_t stamp)
+{
     const bool inWord = bits - 1u < 64u && bitStart < 8 && bitStart + bits <= 64 && position <= kDataArrayBytes - 8;
     if (std::endian::native != std::endian::little || !inWord) [[unlikely]]
-        return writeBitsByBytes(position, bitStart, bits, value);
+        return writeBitsByBytes(position, bitStart, bits, value, stamp);
     uint64_t old;
     std::memcpy(&old, m_bytes.data() + position, 8);
     const uint64_t mask = (~uint64_t(0) >> (64 - bits)) << bitStart;
     const uint64_t next = (old & ~mask) | ((value << bitStart) & mask);
     std::memcpy(m_bytes.data() + position, &next, 8);
     const uint64_t diff = old ^ next;
-    const uint64_t stamp = ++m_now;
     const size_t touched = (bitStart + bits + 7) / 8;
     uint64_t* st = m_stamp.data() + position;
     // A changed byte, or one written for the first time, takes the new stamp.

@@ -171,6 +171,9 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
             p.Position = uint16_t(v.First_Bit / 8);
             p.Bit_Start = uint8_t(v.First_Bit % 8);
             p.Bits = uint8_t(v.BitSize);
+            p.One_Byte = p.Bit_Start + p.Bits <= 8;
+            if (p.One_Byte)
+                p.Byte_Mask = uint8_t(((1u << p.Bits) - 1u) << p.Bit_Start);
         }
         m_varPlans.push_back(p);
     }
@@ -326,6 +329,7 @@ const DecodeReport& Runtime::decode(const esp3::Erp1& t)
     VarResult* out = m_varResults.data();
     uint64_t written = 0;
     bool changed = false;
+    const uint64_t stamp = m_array.Begin_Writes();
     for (uint32_t c = eep->First_Case, cend = eep->First_Case + eep->Case_Count; c != cend; ++c) {
         const CasePlan& cp = cases[c];
         if (eep->Rule == CaseRule::Rps) {
@@ -344,25 +348,31 @@ const DecodeReport& Runtime::decode(const esp3::Erp1& t)
         for (uint32_t v = cp.First_Var, vend = cp.First_Var + cp.Var_Count; v != vend; ++v, ++out) {
             const VarPlan p = plans[v];
             const uint64_t raw = (word << p.Read.Shift_Left) >> p.Read.Shift_Right;
-            if (p.Plain && p.Read.End_Bit <= dataBits) [[likely]] {
+            if (p.One_Byte && p.Read.End_Bit <= dataBits) [[likely]] {
+                const bool ch = m_array.Merge_Byte(p.Position, p.Byte_Mask, uint8_t(raw << p.Bit_Start), stamp);
+                *out = VarResult{v, c, raw, VarStatus::Written, WriteResult{true, ch, p.Position, size_t(p.Position) + 1}};
+                changed |= ch;
+                ++written;
+            } else if (p.Plain && p.Read.End_Bit <= dataBits) {
                 // Plain variables lie inside the array: the write is never refused.
                 if (p.Bits == 0 || p.Bits > 64 || p.Bit_Start > 7 || p.Bit_Start + p.Bits > 64 ||
                     p.Position > kDataArrayBytes - 8)
                     __builtin_unreachable();
-                const WriteResult w = m_array.Write_Bits(p.Position, p.Bit_Start, p.Bits, raw);
+                const WriteResult w = m_array.Write_Bits(p.Position, p.Bit_Start, p.Bits, raw, stamp);
                 *out = VarResult{v, c, raw, VarStatus::Written, w};
                 changed |= w.changed;
                 ++written;
             } else {
                 out->Variable = v;
                 out->Case = c;
-                decodeOther(t, word, v, *out);
+                decodeOther(t, word, v, stamp, *out);
                 written += out->Status == VarStatus::Written;
                 changed |= out->Write.changed;
             }
         }
     }
     const size_t hits = size_t(hit - m_caseHits.data());
+    m_array.End_Writes(stamp, changed);
     m_counters.Variables_Written += written;
     r.Changed = changed;
     r.Cases = {m_caseHits.data(), hits};
@@ -384,7 +394,7 @@ bool Runtime::otherCaseMatches(const esp3::Erp1& t, uint32_t c) const
     return ce.IdSize <= 64 && Read_Telegram_Bits(t.Data, ce.IdOffset, ce.IdSize, id) && id == ce.Id;
 }
 
-void Runtime::decodeOther(const esp3::Erp1& t, uint64_t word, uint32_t v, VarResult& vr)
+void Runtime::decodeOther(const esp3::Erp1& t, uint64_t word, uint32_t v, uint64_t stamp, VarResult& vr)
 {
     const VarPlan& p = m_varPlans[v];
     const VarEntry& ve = m_vars[v];
@@ -419,7 +429,7 @@ void Runtime::decodeOther(const esp3::Erp1& t, uint64_t word, uint32_t v, VarRes
         ++m_counters.Past_End;
         return;
     }
-    vr.Write = m_array.Write_Bits(size_t(ve.First_Bit / 8), unsigned(ve.First_Bit % 8), ve.BitSize, vr.Raw);
+    vr.Write = m_array.Write_Bits(size_t(ve.First_Bit / 8), unsigned(ve.First_Bit % 8), ve.BitSize, vr.Raw, stamp);
     vr.Status = VarStatus::Written;
 }
 

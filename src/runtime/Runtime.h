@@ -180,6 +180,8 @@ private:
         uint8_t Bits = 0;
         WordRead Read;
         bool Plain = false;
+        bool One_Byte = false; // Plain, and all its bits lie in the byte at Position
+        uint8_t Byte_Mask = 0; // for One_Byte: the bits of that byte it writes
     };
     enum class IdRule : uint8_t { Zero_Size, In_Word, Other };
     struct CasePlan {
@@ -204,7 +206,7 @@ private:
     const IdSlot* findSlot(uint32_t id) const;
     const DecodeReport& decode(const esp3::Erp1& telegram);
     // A variable that is not Plain, or a telegram too short for it.
-    void decodeOther(const esp3::Erp1& telegram, uint64_t word, uint32_t var, VarResult& result);
+    void decodeOther(const esp3::Erp1& telegram, uint64_t word, uint32_t var, uint64_t stamp, VarResult& result);
     // A VLD case identified otherwise than from the word.
     bool otherCaseMatches(const esp3::Erp1& telegram, uint32_t c) const;
 

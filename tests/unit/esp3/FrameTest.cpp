@@ -71,6 +71,25 @@ TEST(Crc8, KnownValues) {
     EXPECT_EQ(Crc8(check), 0xF4); // the CRC-8 (poly 0x07) check value
 }
 
+// The CRC takes eight and four bytes at a time; every length and start value
+// must give what the polynomial gives bit by bit.
+TEST(Crc8, AgreesWithTheBitwiseDefinitionForEveryLength) {
+    auto bitwise = [](const Bytes& bytes, size_t n, uint8_t crc) {
+        for (size_t i = 0; i < n; ++i) {
+            crc ^= bytes[i];
+            for (int k = 0; k < 8; ++k)
+                crc = uint8_t(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+        return crc;
+    };
+    Bytes bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 151 + 29);
+    for (uint8_t start : {0x00, 0x01, 0x80, 0xFF})
+        for (size_t n = 0; n <= bytes.size(); ++n)
+            ASSERT_EQ(Crc8({bytes.data(), n}, start), bitwise(bytes, n, start)) << "length " << n << ", start " << int(start);
+}
+
 TEST(FrameReader, TableOfStreams) {
     const Bytes good = temperatureFrame();
     Bytes badHeader = good;

@@ -109,6 +109,42 @@ TEST(Runtime, KeepsTheOtherBitsOfSharedBytes) {
     EXPECT_EQ(rt.Array().At(200), 0x1F); // the 10-bit value (0) fills bits 5-7 only
 }
 
+// One telegram's writes carry one stamp: the bytes it changes take it, the
+// bytes it rewrites with their own value keep theirs, and the array's last
+// change is that stamp (a one-byte and a wider value of one device here).
+TEST(Runtime, ATelegramStampsTheBytesItChangesOnce) {
+    Runtime rt(Banks_Of({Device_Of(0x0A0B0C0D, 0,
+                                   {{0xD2, {Case_Of(0, 0, 0, {{4, 0, 10, 2}, {12, 4, 20, 4}, {8, 16, 30, 0}})}}})}));
+    const DataArray& a = rt.Array();
+    Feed_Telegram(rt, 0xD2, {0x12, 0x34, 0x56}, 0x0A0B0C0D);
+    const uint64_t first = a.Now();
+    for (size_t i : {10, 20, 21, 30})
+        EXPECT_EQ(a.Stamp(i), first) << "byte " << i;
+    EXPECT_EQ(a.Last_Change(), first);
+
+    // Only the first value changes, and of the second (0x234 to 0x244 from
+    // bit 4 of byte 20) only byte 21.
+    const auto& r = Feed_Telegram(rt, 0xD2, {0x22, 0x44, 0x56}, 0x0A0B0C0D);
+    const uint64_t second = a.Now();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(a.Stamp(10), second);
+    EXPECT_EQ(a.Stamp(20), first);
+    EXPECT_EQ(a.Stamp(21), second);
+    EXPECT_EQ(a.Stamp(30), first);
+    EXPECT_EQ(a.Last_Change(), second);
+    ASSERT_EQ(r.Variables.size(), 3u);
+    EXPECT_TRUE(r.Variables[0].Write.changed);
+    EXPECT_TRUE(r.Variables[1].Write.changed);
+    EXPECT_FALSE(r.Variables[2].Write.changed);
+    EXPECT_TRUE(a.Changed_Since(10, 11, first));
+    EXPECT_FALSE(a.Changed_Since(30, 31, first));
+
+    // Nothing changes: no byte and not the array's last change take the new stamp.
+    Feed_Telegram(rt, 0xD2, {0x22, 0x44, 0x56}, 0x0A0B0C0D);
+    EXPECT_EQ(a.Last_Change(), second);
+    EXPECT_FALSE(a.Changed_Since(0, kDataArrayBytes, second));
+}
+
 TEST(Runtime, ReportsWhatTeachInTelegramsAnnounce) {
     Runtime rt(Banks_Of(configuration()));
     struct Case {
