@@ -182,23 +182,31 @@ void BM_BarePass(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
 }
 
+// Runs the reader over the whole stream as the converter drives it and adds
+// up what 'onFrame' returns for each checked frame.
+template <class OnFrame>
+[[gnu::always_inline]] inline size_t Each_Frame(esp3::FrameReader& reader, std::span<const uint8_t> in, OnFrame onFrame)
+{
+    size_t sum = 0;
+    while (!in.empty()) {
+        size_t taken = 0;
+        if (reader.Read(in, taken) == esp3::FrameReader::Event::Frame)
+            sum += onFrame(reader.Current());
+        in = in.subspan(taken);
+    }
+    return sum;
+}
+
 void BM_Decode(benchmark::State& state)
 {
-    const std::vector<uint8_t>& s = g_fixture->stream;
     runtime::Runtime& rt = *g_fixture->converter;
     esp3::FrameReader reader;
     uint64_t allocations = 0;
     const uint64_t decodedBefore = rt.Counters().Decoded;
     for (auto _ : state) {
         const uint64_t before = g_allocations.load(std::memory_order_relaxed);
-        std::span<const uint8_t> in(s);
-        size_t changed = 0;
-        while (!in.empty()) {
-            size_t taken = 0;
-            if (reader.Read(in, taken) == esp3::FrameReader::Event::Frame)
-                changed += rt.Feed(reader.Current()).Changed;
-            in = in.subspan(taken);
-        }
+        const size_t changed =
+            Each_Frame(reader, g_fixture->stream, [&](const esp3::Frame& f) { return size_t(rt.Feed(f).Changed); });
         benchmark::DoNotOptimize(changed);
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
@@ -207,19 +215,12 @@ void BM_Decode(benchmark::State& state)
     state.counters["decoded"] = double(rt.Counters().Decoded - decodedBefore) / double(state.iterations());
 }
 
-// The frame reader alone, as the converter drives it.
+// The frame reader alone.
 void BM_Read(benchmark::State& state)
 {
-    const std::vector<uint8_t>& s = g_fixture->stream;
     esp3::FrameReader reader;
     for (auto _ : state) {
-        std::span<const uint8_t> in(s);
-        size_t frames = 0;
-        while (!in.empty()) {
-            size_t taken = 0;
-            frames += reader.Read(in, taken) == esp3::FrameReader::Event::Frame;
-            in = in.subspan(taken);
-        }
+        const size_t frames = Each_Frame(reader, g_fixture->stream, [](const esp3::Frame&) { return size_t(1); });
         benchmark::DoNotOptimize(frames);
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
@@ -228,20 +229,13 @@ void BM_Read(benchmark::State& state)
 // The reader, the telegram's fields and the sender's lookup.
 void BM_ReadLookup(benchmark::State& state)
 {
-    const std::vector<uint8_t>& s = g_fixture->stream;
     const runtime::Runtime& rt = *g_fixture->converter;
     esp3::FrameReader reader;
     esp3::Erp1 telegram;
     for (auto _ : state) {
-        std::span<const uint8_t> in(s);
-        int64_t known = 0;
-        while (!in.empty()) {
-            size_t taken = 0;
-            if (reader.Read(in, taken) == esp3::FrameReader::Event::Frame &&
-                esp3::Parse_Erp1(reader.Current(), telegram))
-                known += rt.Find_Device(telegram.Sender) >= 0;
-            in = in.subspan(taken);
-        }
+        const size_t known = Each_Frame(reader, g_fixture->stream, [&](const esp3::Frame& f) {
+            return size_t(esp3::Parse_Erp1(f, telegram) && rt.Find_Device(telegram.Sender) >= 0);
+        });
         benchmark::DoNotOptimize(known);
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kTelegrams));
