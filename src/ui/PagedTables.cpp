@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,6 +23,24 @@ QWidget* Make_Title_Block(QWidget* dialog, QLabel*& desc)
     layout->addWidget(code);
     layout->addWidget(desc);
     return title;
+}
+
+void Caption_Paged_Dialog(QWidget* dialog, QLabel* desc, const PagedButtons& buttons,
+                          const std::vector<QAction*>& rowActions, const shell::MessageTable& m,
+                          const PagedTextIndexes& at)
+{
+    dialog->setWindowTitle(qs(m[at.Title]));
+    desc->setText(qs(m[at.Description]));
+    buttons.Ok->setText(qs(m[at.Ok]));
+    buttons.Cancel->setText(qs(m[at.Cancel]));
+    buttons.Ok->setToolTip(qs(m[at.Ok_Hint]));
+    buttons.Cancel->setToolTip(qs(m[at.Cancel_Hint]));
+    for (int i = 0; i < 4; ++i) {
+        buttons.Row_Ops[i]->setText(qs(m[at.First_Row_Op + i]));
+        buttons.Row_Ops[i]->setToolTip(qs(m[at.First_Row_Op_Hint + i]));
+    }
+    for (size_t i = 0; i < rowActions.size(); ++i)
+        rowActions[i]->setText(qs(m[at.First_Row_Op + int(i % 4)]));
 }
 
 void Fill_Page(QWidget* page, GridView* grid)

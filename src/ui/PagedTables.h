@@ -13,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace fabrello::ui {
@@ -20,6 +21,25 @@ namespace fabrello::ui {
 // The code label over the description label, for the top of 'dialog';
 // 'desc' receives the description label.
 QWidget* Make_Title_Block(QWidget* dialog, QLabel*& desc);
+
+// Where the common captions stand in a dialog's message table: the four row
+// operations and their hints each in the order Delete, Insert, Copy, Paste.
+struct PagedTextIndexes {
+    int Title, Description, Ok, Cancel, First_Row_Op, Ok_Hint, Cancel_Hint, First_Row_Op_Hint;
+};
+// The dialog's own buttons: OK, Cancel and the four row operations in that order.
+struct PagedButtons {
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QPushButton* Row_Ops[4];
+};
+
+// Captions the window title, the description, OK, Cancel and the row buttons
+// (texts and hints), and the tables' row actions (made by Add_Row_Actions,
+// four per table) with the row buttons' texts.
+void Caption_Paged_Dialog(QWidget* dialog, QLabel* desc, const PagedButtons& buttons,
+                          const std::vector<QAction*>& rowActions, const shell::MessageTable& m,
+                          const PagedTextIndexes& at);
 
 // Puts 'grid' alone on 'page', edge to edge.
 void Fill_Page(QWidget* page, GridView* grid);

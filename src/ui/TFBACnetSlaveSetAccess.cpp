@@ -125,25 +125,13 @@ TFBACnetSlaveSetAccess::TFBACnetSlaveSetAccess(UiContext& ctx, QWidget* parent) 
 void TFBACnetSlaveSetAccess::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[msg::kTitle]));
-    L_SW_Desc->setText(qs(m[msg::kDescription]));
-    Btn_OK->setText(qs(m[msg::kOk]));
-    Btn_Cancel->setText(qs(m[msg::kCancel]));
-    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
-    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
-    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
-    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
+    Caption_Paged_Dialog(this, L_SW_Desc, {Btn_OK, Btn_Cancel, {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}},
+                         m_rowActions, m,
+                         {msg::kTitle, msg::kDescription, msg::kOk, msg::kCancel, msg::kDeleteRow, msg::kOkHint,
+                          msg::kCancelHint, msg::kDeleteRowHint});
     PC_BACnet->setTabText(0, qs(m[msg::kReadTab]));
     PC_BACnet->setTabText(1, qs(m[msg::kWriteTab]));
-    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
-    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
-    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
-    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
-    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
-    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
     Assign_Mnemonics({Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow, Btn_OK, Btn_Cancel});
-    for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     bacnet::Set_Access_Headers(Editor.tables, m);
     m_readModel->headersChanged();

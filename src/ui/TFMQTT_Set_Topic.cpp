@@ -144,20 +144,10 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(UiContext& ctx, QWidget* parent) : QDialog(pa
 void TFMQTT_Set_Topic::Set_Lang()
 {
     const auto& m = m_ctx.messages();
-    setWindowTitle(qs(m[msg::kTitle]));
-    L_SW_Desc->setText(qs(m[msg::kDescription]));
-    Btn_OK->setText(qs(m[msg::kOk]));
-    Btn_Cancel->setText(qs(m[msg::kCancel]));
-    Btn_DelRow->setText(qs(m[msg::kDeleteRow]));
-    Btn_InsRow->setText(qs(m[msg::kInsertRow]));
-    Btn_CopyRow->setText(qs(m[msg::kCopyRow]));
-    Btn_PasteRow->setText(qs(m[msg::kPasteRow]));
-    Btn_OK->setToolTip(qs(m[msg::kOkHint]));
-    Btn_Cancel->setToolTip(qs(m[msg::kCancelHint]));
-    Btn_DelRow->setToolTip(qs(m[msg::kDeleteRowHint]));
-    Btn_InsRow->setToolTip(qs(m[msg::kInsertRowHint]));
-    Btn_CopyRow->setToolTip(qs(m[msg::kCopyRowHint]));
-    Btn_PasteRow->setToolTip(qs(m[msg::kPasteRowHint]));
+    Caption_Paged_Dialog(this, L_SW_Desc, {Btn_OK, Btn_Cancel, {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}},
+                         m_rowActions, m,
+                         {msg::kTitle, msg::kDescription, msg::kOk, msg::kCancel, msg::kDeleteRow, msg::kOkHint,
+                          msg::kCancelHint, msg::kDeleteRowHint});
     Btn_Export_Topics->setText(qs(m[shell::csv_msg::Button_Export_Csv]));
     Btn_Import_Topics->setText(qs(m[shell::csv_msg::Button_Import_Csv]));
     Btn_Export_Topics->setToolTip(qs(m[shell::csv_msg::Hint_Export_Csv]));
@@ -166,8 +156,6 @@ void TFMQTT_Set_Topic::Set_Lang()
                       Btn_Import_Topics});
     PC_MQTT->setTabText(0, qs(m[msg::kPublishTab]));
     PC_MQTT->setTabText(1, qs(m[msg::kSubscribeTab]));
-    for (size_t i = 0; i < m_rowActions.size(); ++i)
-        m_rowActions[i]->setText(qs(m[msg::kDeleteRow + int(i % 4)]));
 
     mqtt::Set_Topic_Headers(Editor.tables, m);
     Hint_MQTT_Set_Topic_Pub = mqtt::Publish_Hints(m);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -405,6 +406,8 @@ private Q_SLOTS:
         QVERIFY(f.Msg(1900) != "BACnet Set Access");
         QCOMPARE(w.BACnet_Dialog()->findChild<QTabWidget*>("PC_BACnet")->tabText(1).toStdString(), f.Msg(1909));
         QCOMPARE(w.BACnet_Dialog()->Editor.tables.read.header(col::Eng_Unit), f.Msg(1918));
+        QCOMPARE(w.BACnet_Dialog()->findChild<QPushButton*>("Btn_InsRow")->toolTip().toStdString(), f.Msg(1913));
+        QCOMPARE(w.BACnet_Dialog()->findChild<QPushButton*>("Btn_Cancel")->toolTip().toStdString(), f.Msg(1911));
     }
 };
 

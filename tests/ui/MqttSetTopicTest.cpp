@@ -665,6 +665,11 @@ private Q_SLOTS:
         w.Change_Language();
         QCOMPARE(o.d->windowTitle().toStdString(), o.f.Msg(1400));
         QCOMPARE(ui::Plain_Text(o.d->findChild<QPushButton*>("Btn_DelRow")->text()), QString("Zeile löschen"));
+        // Each button its own hint; the row actions take the row buttons' texts.
+        QCOMPARE(o.d->findChild<QPushButton*>("Btn_OK")->toolTip().toStdString(), o.f.Msg(1408));
+        QCOMPARE(o.d->findChild<QPushButton*>("Btn_Cancel")->toolTip().toStdString(), o.f.Msg(1409));
+        QCOMPARE(o.d->findChild<QPushButton*>("Btn_PasteRow")->toolTip().toStdString(), o.f.Msg(1413));
+        QCOMPARE(o.subView->actions().at(3)->text().toStdString(), o.f.Msg(1407));
         QCOMPARE(o.pubView->model()->headerData(pub::DataType, Qt::Horizontal).toString(), QString("Datentyp"));
         QCOMPARE(o.tabs()->tabText(0).toStdString(), o.f.Msg(1433));
         // Every header shows whole.
