@@ -61,31 +61,10 @@ public:
     uint64_t Block_Stamp(size_t b) const { return m_blockStamp[b]; }
 
     // Several writes that share one stamp, such as those of one telegram:
-    // Begin_Writes takes the stamp, the writes below give it to the bytes they
-    // change, and End_Writes records whether any of them changed a byte.
+    // Begin_Writes takes the stamp, and Write_Bits with that stamp gives it to
+    // the bytes each write changes.
     uint64_t Begin_Writes() { return ++m_now; }
-    // Write_Bits within such a group.
     WriteResult Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value, uint64_t stamp);
-    // Writes the bits of 'bits' that 'mask' selects into byte 'position',
-    // which must lie in the array, keeping its other bits; true when the byte
-    // changed or was written for the first time.
-    [[gnu::always_inline]] bool Merge_Byte(size_t position, uint8_t mask, uint8_t bits, uint64_t stamp)
-    {
-        const uint8_t old = m_bytes[position];
-        const uint8_t next = uint8_t((old & ~mask) | (bits & mask));
-        m_bytes[position] = next;
-        const uint64_t was = m_stamp[position];
-        const bool c = (old != next) | (was == 0);
-        m_stamp[position] = c ? stamp : was;
-        uint64_t& block = m_blockStamp[position / kDataArrayBlockBytes];
-        block = c ? stamp : block;
-        return c;
-    }
-    void End_Writes(uint64_t stamp, bool changed)
-    {
-        if (changed)
-            m_lastChange = stamp;
-    }
 
 private:
     // Write_Bits for any write, bit by bit.
@@ -98,9 +77,10 @@ private:
     uint64_t m_lastChange = 0;
 };
 
-// Decoding writes a few values per telegram: the common write, whose bits lie
-// in the eight bytes from 'position', is one merge into those bytes taken as a
-// little-endian word, inline; the others go byte by byte.
+// Decoding writes a few values per telegram, inline: a value within one byte
+// is merged into that byte alone, one whose bits lie in the eight bytes from
+// 'position' into those bytes taken as a little-endian word; the others go
+// byte by byte.
 [[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits, uint64_t value)
 {
     // A refused write takes no stamp.
@@ -114,6 +94,27 @@ private:
 [[gnu::always_inline]] inline WriteResult DataArray::Write_Bits(size_t position, unsigned bitStart, unsigned bits,
                                                                 uint64_t value, uint64_t stamp)
 {
+    if (bits - 1u < 8u && bitStart + bits <= 8 && position < kDataArrayBytes) [[likely]] {
+        // Byte-sized loads and stores: the next write to the same byte reads
+        // what this one stored without waiting for it.
+        const uint8_t mask = uint8_t(((1u << bits) - 1u) << bitStart);
+        const uint8_t old = m_bytes[position];
+        const uint8_t next = uint8_t((old & ~mask) | (uint8_t(value << bitStart) & mask));
+        m_bytes[position] = next;
+        const uint64_t was = m_stamp[position];
+        const bool changed = (old != next) | (was == 0);
+        m_stamp[position] = changed ? stamp : was;
+        uint64_t& block = m_blockStamp[position / kDataArrayBlockBytes];
+        block = changed ? stamp : block;
+        if (changed)
+            m_lastChange = stamp;
+        WriteResult r;
+        r.ok = true;
+        r.changed = changed;
+        r.first = position;
+        r.end = position + 1;
+        return r;
+    }
     const bool inWord = bits - 1u < 64u && bitStart < 8 && bitStart + bits <= 64 && position <= kDataArrayBytes - 8;
     if (std::endian::native != std::endian::little || !inWord) [[unlikely]]
         return writeBitsByBytes(position, bitStart, bits, value, stamp);

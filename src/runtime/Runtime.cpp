@@ -171,9 +171,6 @@ Runtime::Runtime(image::InspectReport banks) : m_banks(std::move(banks))
             p.Position = uint16_t(v.First_Bit / 8);
             p.Bit_Start = uint8_t(v.First_Bit % 8);
             p.Bits = uint8_t(v.BitSize);
-            p.One_Byte = p.Bit_Start + p.Bits <= 8;
-            if (p.One_Byte)
-                p.Byte_Mask = uint8_t(((1u << p.Bits) - 1u) << p.Bit_Start);
         }
         m_varPlans.push_back(p);
     }
@@ -348,12 +345,7 @@ const DecodeReport& Runtime::decode(const esp3::Erp1& t)
         for (uint32_t v = cp.First_Var, vend = cp.First_Var + cp.Var_Count; v != vend; ++v, ++out) {
             const VarPlan p = plans[v];
             const uint64_t raw = (word << p.Read.Shift_Left) >> p.Read.Shift_Right;
-            if (p.One_Byte && p.Read.End_Bit <= dataBits) [[likely]] {
-                const bool ch = m_array.Merge_Byte(p.Position, p.Byte_Mask, uint8_t(raw << p.Bit_Start), stamp);
-                *out = VarResult{v, c, raw, VarStatus::Written, WriteResult{true, ch, p.Position, size_t(p.Position) + 1}};
-                changed |= ch;
-                ++written;
-            } else if (p.Plain && p.Read.End_Bit <= dataBits) {
+            if (p.Plain && p.Read.End_Bit <= dataBits) [[likely]] {
                 // Plain variables lie inside the array: the write is never refused.
                 if (p.Bits == 0 || p.Bits > 64 || p.Bit_Start > 7 || p.Bit_Start + p.Bits > 64 ||
                     p.Position > kDataArrayBytes - 8)
@@ -372,7 +364,6 @@ const DecodeReport& Runtime::decode(const esp3::Erp1& t)
         }
     }
     const size_t hits = size_t(hit - m_caseHits.data());
-    m_array.End_Writes(stamp, changed);
     m_counters.Variables_Written += written;
     r.Changed = changed;
     r.Cases = {m_caseHits.data(), hits};

@@ -180,8 +180,6 @@ private:
         uint8_t Bits = 0;
         WordRead Read;
         bool Plain = false;
-        bool One_Byte = false; // Plain, and all its bits lie in the byte at Position
-        uint8_t Byte_Mask = 0; // for One_Byte: the bits of that byte it writes
     };
     enum class IdRule : uint8_t { Zero_Size, In_Word, Other };
     struct CasePlan {
